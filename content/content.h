@@ -30,5 +30,9 @@ uint16_t text_block_size();
 platform::FarPtr cursor_sprite();
 platform::FarPtr font_sheet();
 platform::FarPtr background_picture();
+// Sizes of the two pictures in bytes, from "FORM" to the end of the file:
+// the decoder reads nothing beyond them.
+uint16_t font_sheet_size();
+uint16_t background_picture_size();
 
 }  // namespace content
