@@ -17,8 +17,12 @@ struct ScreenBuffers {
 extern ScreenBuffers screen_buffers;
 
 void render_page();
-void load_picture(platform::FarPtr source, platform::FarPtr target);
-void load_picture_with_palette(platform::FarPtr source, platform::FarPtr target);
+// A picture is its bytes from "FORM" on and their count; decoding reads
+// nothing beyond them.
+void load_picture(platform::FarPtr source, uint16_t source_size,
+                  platform::FarPtr target);
+void load_picture_with_palette(platform::FarPtr source, uint16_t source_size,
+                               platform::FarPtr target);
 void present_frame();
 void wait_retrace();
 void show_page();

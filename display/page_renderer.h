@@ -1,0 +1,24 @@
+// Draws the page on show into text_buffer with the font sheet's glyph cells.
+#pragma once
+
+#include <cstdint>
+
+namespace display {
+
+// The pen: pixel column and text line of the next glyph. Both are 0 between
+// calls of render_page.
+struct PenPosition {
+  uint16_t text_x = 0;
+  uint16_t text_line = 0;
+};
+extern PenPosition pen_position;
+
+inline constexpr uint8_t line_end = 0x0A;
+inline constexpr uint8_t page_end = 0x0D;
+
+// Offset in the font sheet of the 6 x 8 cell of byte b: 53 cells a glyph row.
+constexpr uint16_t glyph_cell_offset(uint8_t b) {
+  return static_cast<uint16_t>((b / 53) * 2560 + (b % 53) * 6);
+}
+
+}  // namespace display

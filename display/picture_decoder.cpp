@@ -1,0 +1,130 @@
+#include "display/picture_decoder.h"
+
+#include "display/display.h"
+#include "display/screen.h"
+#include "platform/interrupts.h"
+#include "platform/ports.h"
+
+namespace display {
+
+namespace {
+
+constexpr uint16_t dac_write_index_port = 0x3C8;
+constexpr uint16_t dac_data_port = 0x3C9;
+
+void load_palette(platform::FarPtr palette, uint16_t available) {
+  const uint16_t count = available < palette_bytes ? available : palette_bytes;
+  platform::disable_interrupts();
+  platform::port_out8(dac_write_index_port, 0);
+  for (uint16_t i = 0; i < count; ++i) {
+    platform::port_out8(dac_data_port,
+                        platform::far_read8(platform::far_add(palette, i)) >> 2);
+  }
+  platform::enable_interrupts();
+}
+
+// Bytes of the source from `offset` on, 0 when it lies beyond the end.
+uint16_t remaining(uint16_t source_size, uint32_t offset) {
+  return offset < source_size ? static_cast<uint16_t>(source_size - offset) : 0;
+}
+
+void decode(platform::FarPtr source, uint16_t source_size,
+            platform::FarPtr target, bool with_palette) {
+  const TagScan palette = scan_for_tag(source, source_size, palette_tag);
+  if (!palette.found) {
+    return;
+  }
+  if (with_palette) {
+    const uint32_t start = uint32_t{palette.offset} + chunk_header_bytes;
+    load_palette(platform::far_add(source, static_cast<uint16_t>(
+                                               start < source_size ? start : 0)),
+                 remaining(source_size, start));
+  }
+  const TagScan pixels = scan_for_tag(source, source_size, pixel_tag);
+  if (!pixels.found) {
+    return;
+  }
+  const uint32_t start = uint32_t{pixels.offset} + chunk_header_bytes;
+  const uint16_t left = remaining(source_size, start);
+  if (left == 0) {
+    return;
+  }
+  decode_byte_run1(platform::far_add(source, static_cast<uint16_t>(start)), left,
+                   target);
+}
+
+}  // namespace
+
+TagScan scan_for_tag(platform::FarPtr source, uint16_t source_size,
+                     const PictureTag& tag) {
+  for (uint16_t pair = 0; pair < tag_scan_pairs; ++pair) {
+    const uint32_t offset = uint32_t{pair} * 2;
+    if (offset + 2 > source_size) {
+      return {};
+    }
+    const platform::FarPtr at = platform::far_add(source, static_cast<uint16_t>(offset));
+    if (platform::far_read8(at) != tag.first[0] ||
+        platform::far_read8(platform::far_add(at, 1)) != tag.first[1]) {
+      continue;
+    }
+    if (offset + 4 > source_size) {
+      return {};
+    }
+    const bool second_matches =
+        platform::far_read8(platform::far_add(at, 2)) == tag.second[0] &&
+        platform::far_read8(platform::far_add(at, 3)) == tag.second[1];
+    if (!second_matches) {
+      return {};
+    }
+    return {true, static_cast<uint16_t>(offset)};
+  }
+  return {};
+}
+
+void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
+                      platform::FarPtr target) {
+  uint16_t in = 0;
+  uint16_t out = 0;
+  while (out < screen_bytes && in < source_size) {
+    const auto control =
+        static_cast<int8_t>(platform::far_read8(platform::far_add(source, in)));
+    ++in;
+    if (control >= 0) {
+      uint16_t count = static_cast<uint16_t>(control + 1);
+      if (count > screen_bytes - out) {
+        count = static_cast<uint16_t>(screen_bytes - out);
+      }
+      if (count > source_size - in) {
+        count = static_cast<uint16_t>(source_size - in);
+      }
+      platform::far_copy(platform::far_add(target, out),
+                         platform::far_add(source, in), count);
+      in = static_cast<uint16_t>(in + count);
+      out = static_cast<uint16_t>(out + count);
+    } else if (control != -128) {
+      if (in >= source_size) {
+        break;
+      }
+      const uint8_t value = platform::far_read8(platform::far_add(source, in));
+      ++in;
+      uint16_t count = static_cast<uint16_t>(-control + 1);
+      if (count > screen_bytes - out) {
+        count = static_cast<uint16_t>(screen_bytes - out);
+      }
+      platform::far_fill(platform::far_add(target, out), value, count);
+      out = static_cast<uint16_t>(out + count);
+    }
+  }
+}
+
+void load_picture(platform::FarPtr source, uint16_t source_size,
+                  platform::FarPtr target) {
+  decode(source, source_size, target, false);
+}
+
+void load_picture_with_palette(platform::FarPtr source, uint16_t source_size,
+                               platform::FarPtr target) {
+  decode(source, source_size, target, true);
+}
+
+}  // namespace display
