@@ -1,0 +1,199 @@
+#include "platform/host/options.h"
+
+#include <charconv>
+
+namespace host {
+namespace {
+
+// Unsigned number, decimal or (when `hex_allowed`) 0x-hexadecimal, with
+// nothing after it.
+std::optional<uint64_t> parse_number(std::string_view text, bool hex_allowed) {
+  int base = 10;
+  if (hex_allowed && text.size() > 2 && text[0] == '0' &&
+      (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
+  uint64_t value = 0;
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+enum class Kind { Flag, Value };
+
+struct OptionInfo {
+  std::string_view name;
+  Kind kind;
+  std::string_view value_name;
+  std::string_view help;
+};
+
+constexpr OptionInfo option_table[] = {
+    {"--help", Kind::Flag, "", "list the options and exit"},
+    {"--headless", Kind::Flag, "",
+     "no window and no audio device; virtual time, every run the same"},
+    {"--frames", Kind::Value, "N", "switch the machine off after N retraces"},
+    {"--mouse", Kind::Value, "FILE",
+     "mouse script: lines 'FRAME move X Y', 'FRAME press|release "
+     "left|right|middle'"},
+    {"--screenshot", Kind::Value, "FRAME:FILE.png",
+     "save the screen as shown at that retrace (repeatable)"},
+    {"--report", Kind::Value, "FILE.json",
+     "write how the run ended, frames, timer interrupts and BIOS ticks"},
+    {"--record-audio", Kind::Value, "FILE.wav",
+     "record the card's output, 16-bit stereo at 30,870 Hz"},
+    {"--trace-ports", Kind::Value, "FILE",
+     "log card port accesses and writes to ports 20h, 21h, 40h, 43h"},
+    {"--no-mouse", Kind::Flag, "", "the machine has no mouse driver"},
+    {"--no-vga", Kind::Flag, "", "the machine has no VGA"},
+    {"--no-card", Kind::Flag, "", "the machine has no sound card"},
+    {"--cpu", Kind::Value, "8086|286|386", "the machine's processor (386)"},
+    {"--v86", Kind::Flag, "", "the processor runs in virtual 8086 mode"},
+    {"--free-memory", Kind::Value, "PARAGRAPHS",
+     "free conventional memory at start, decimal or 0x-hexadecimal"},
+    {"--scale", Kind::Value, "N", "initial window size, N times 320 x 240"},
+    {"--fullscreen", Kind::Flag, "", "start in a full-screen window"},
+};
+
+const OptionInfo* find_option(std::string_view name) {
+  for (const OptionInfo& info : option_table) {
+    if (info.name == name) return &info;
+  }
+  return nullptr;
+}
+
+std::string quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+// Applies one option with its value; returns an error or "".
+std::string apply(Options& o, std::string_view name, std::string_view value) {
+  const auto bad = [&](std::string_view why) {
+    return std::string(name) + ": " + quoted(value) + " " + std::string(why);
+  };
+  if (name == "--help") {
+    o.help = true;
+  } else if (name == "--headless") {
+    o.headless = true;
+  } else if (name == "--no-mouse") {
+    o.no_mouse = true;
+  } else if (name == "--no-vga") {
+    o.no_vga = true;
+  } else if (name == "--no-card") {
+    o.no_card = true;
+  } else if (name == "--v86") {
+    o.v86 = true;
+  } else if (name == "--fullscreen") {
+    o.fullscreen = true;
+  } else if (name == "--frames") {
+    const auto n = parse_number(value, false);
+    if (!n || *n == 0) return bad("is not a positive number");
+    o.frames = *n;
+  } else if (name == "--mouse" || name == "--report" ||
+             name == "--record-audio" || name == "--trace-ports") {
+    if (value.empty()) return std::string(name) + ": the file name is empty";
+    std::string& target = name == "--mouse"    ? o.mouse_script
+                          : name == "--report" ? o.report
+                          : name == "--record-audio" ? o.record_audio
+                                                     : o.trace_ports;
+    target = value;
+  } else if (name == "--screenshot") {
+    const size_t colon = value.find(':');
+    if (colon == std::string_view::npos) return bad("is not FRAME:FILE.png");
+    const auto frame = parse_number(value.substr(0, colon), false);
+    if (!frame || *frame == 0) return bad("does not start with a retrace number");
+    if (colon + 1 == value.size()) return bad("has no file name");
+    o.screenshots.push_back({*frame, std::string(value.substr(colon + 1))});
+  } else if (name == "--cpu") {
+    if (value == "8086") {
+      o.cpu = CpuModel::i8086;
+    } else if (value == "286") {
+      o.cpu = CpuModel::i286;
+    } else if (value == "386") {
+      o.cpu = CpuModel::i386;
+    } else {
+      return bad("is not 8086, 286 or 386");
+    }
+  } else if (name == "--free-memory") {
+    const auto n = parse_number(value, true);
+    if (!n || *n > 0xFFFF) return bad("is not a number of paragraphs (0 to 0xFFFF)");
+    o.free_memory_paragraphs = static_cast<uint16_t>(*n);
+  } else if (name == "--scale") {
+    const auto n = parse_number(value, false);
+    if (!n || *n < 1 || *n > 16) return bad("is not a scale from 1 to 16");
+    o.scale = static_cast<int>(*n);
+  }
+  return "";
+}
+
+}  // namespace
+
+ParsedOptions parse_options(std::span<const std::string_view> arguments) {
+  ParsedOptions result;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    std::string_view name = argument;
+    std::optional<std::string_view> inline_value;
+    if (const size_t eq = argument.find('='); argument.starts_with("--") &&
+                                              eq != std::string_view::npos) {
+      name = argument.substr(0, eq);
+      inline_value = argument.substr(eq + 1);
+    }
+    const OptionInfo* info = find_option(name);
+    if (info == nullptr) {
+      result.error = "unknown option " + quoted(argument);
+      return result;
+    }
+    std::string_view value;
+    if (info->kind == Kind::Flag) {
+      if (inline_value) {
+        result.error = std::string(name) + " takes no value";
+        return result;
+      }
+    } else if (inline_value) {
+      value = *inline_value;
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      result.error = std::string(name) + " needs a value (" +
+                     std::string(info->value_name) + ")";
+      return result;
+    }
+    result.error = apply(result.options, name, value);
+    if (!result.error.empty()) return result;
+  }
+  const Options& o = result.options;
+  if (o.frames) {
+    for (const ScreenshotRequest& shot : o.screenshots) {
+      if (shot.frame > *o.frames) {
+        result.error = "--screenshot: retrace " + std::to_string(shot.frame) +
+                       " comes after --frames " + std::to_string(*o.frames);
+        return result;
+      }
+    }
+  }
+  return result;
+}
+
+ParsedOptions parse_options(int argc, char** argv) {
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return parse_options(arguments);
+}
+
+std::string help_text() {
+  std::string text = "usage: diskmag [options]\n";
+  for (const OptionInfo& info : option_table) {
+    std::string left = "  " + std::string(info.name);
+    if (!info.value_name.empty()) left += " " + std::string(info.value_name);
+    if (left.size() < 32) left.resize(32, ' ');
+    else left += "  ";
+    text += left + std::string(info.help) + "\n";
+  }
+  return text;
+}
+
+}  // namespace host

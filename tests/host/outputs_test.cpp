@@ -1,0 +1,168 @@
+// The writers of the hosts' output files and the console translation.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/host/console.h"
+#include "platform/host/png_writer.h"
+#include "platform/host/run_report.h"
+#include "platform/host/screen_image.h"
+#include "platform/host/wav_writer.h"
+#include "tests/host/png_reader.h"
+
+namespace host {
+namespace {
+
+std::filesystem::path temp_path(const std::string& name) {
+  return std::filesystem::path(::testing::TempDir()) / name;
+}
+
+std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
+}
+
+TEST(ScreenImage, DacValuesWidenToTheFullRange) {
+  EXPECT_EQ(expand_dac(0), 0);
+  EXPECT_EQ(expand_dac(63), 255);
+  EXPECT_EQ(expand_dac(32), 130);
+  EXPECT_EQ(expand_dac(1), 4);
+  EXPECT_EQ(expand_dac(0xFF), 255);  // the two high bits are not the DAC's
+}
+
+TEST(ScreenImage, PixelsGoThroughThePalette) {
+  std::vector<uint8_t> pixels(screen_pixels, 0);
+  std::array<uint8_t, 768> dac{};
+  pixels[0] = 7;
+  pixels[screen_pixels - 1] = 255;
+  dac[7 * 3] = 63;                         // entry 7: red
+  dac[255 * 3 + 1] = 16, dac[255 * 3 + 2] = 63;
+  RgbImage rgb;
+  to_rgb(std::span<const uint8_t, screen_pixels>(pixels.data(), screen_pixels),
+         dac, rgb);
+  EXPECT_EQ(rgb[0], 255);
+  EXPECT_EQ(rgb[1], 0);
+  EXPECT_EQ(rgb[rgb.size() - 3], 0);
+  EXPECT_EQ(rgb[rgb.size() - 2], 65);
+  EXPECT_EQ(rgb[rgb.size() - 1], 255);
+  std::vector<uint32_t> argb(screen_pixels);
+  to_argb(std::span<const uint8_t, screen_pixels>(pixels.data(), screen_pixels),
+          dac, argb.data());
+  EXPECT_EQ(argb[0], 0xFFFF0000u);
+  EXPECT_EQ(argb[1], 0xFF000000u);
+  EXPECT_EQ(argb[screen_pixels - 1], 0xFF0041FFu);
+}
+
+TEST(PngWriter, WritesAnImageThatReadsBackExactly) {
+  RgbImage image;
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 960);
+  const auto path = temp_path("writer.png");
+  ASSERT_EQ(write_png(path.string(), image), "");
+  const PngImage back = read_png(path.string());
+  ASSERT_EQ(back.error, "");
+  EXPECT_EQ(back.width, 320u);
+  EXPECT_EQ(back.height, 200u);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), back.rgb.begin(), back.rgb.end()));
+}
+
+TEST(PngWriter, UnwritablePathIsReported) {
+  RgbImage image{};
+  EXPECT_EQ(write_png("/nonexistent-dir/x.png", image),
+            "cannot write the screenshot /nonexistent-dir/x.png");
+}
+
+TEST(WavWriter, HeaderCarriesRateAndSizes) {
+  const auto path = temp_path("writer.wav");
+  {
+    WavWriter wav;
+    ASSERT_EQ(wav.open(path.string(), 30870), "");
+    const int16_t first[] = {1, -1, 0x1234, -32768};
+    wav.write(first);
+    std::vector<int16_t> many(5000, 7);  // larger than one write buffer
+    wav.write(many);
+    EXPECT_EQ(wav.frames_written(), 2u + 2500u);
+  }  // the destructor finishes the file
+  const std::vector<uint8_t> b = read_bytes(path);
+  ASSERT_EQ(b.size(), 44u + 4 * 2502u);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+  EXPECT_EQ(le32(b, 4), b.size() - 8);
+  EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(le32(b, 16), 16u);
+  EXPECT_EQ(b[20] | b[21] << 8, 1);  // PCM
+  EXPECT_EQ(b[22] | b[23] << 8, 2);  // stereo
+  EXPECT_EQ(le32(b, 24), 30870u);
+  EXPECT_EQ(le32(b, 28), 30870u * 4);
+  EXPECT_EQ(b[32] | b[33] << 8, 4);
+  EXPECT_EQ(b[34] | b[35] << 8, 16);
+  EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+  EXPECT_EQ(le32(b, 40), 4 * 2502u);
+  const std::vector<uint8_t> samples(b.begin() + 44, b.begin() + 52);
+  EXPECT_EQ(samples, (std::vector<uint8_t>{1, 0, 0xFF, 0xFF, 0x34, 0x12, 0, 0x80}));
+}
+
+TEST(WavWriter, EmptyRecordingIsAValidFile) {
+  const auto path = temp_path("empty.wav");
+  WavWriter wav;
+  ASSERT_EQ(wav.open(path.string(), 44100), "");
+  EXPECT_EQ(wav.finish(), "");
+  const std::vector<uint8_t> b = read_bytes(path);
+  ASSERT_EQ(b.size(), 44u);
+  EXPECT_EQ(le32(b, 4), 36u);
+  EXPECT_EQ(le32(b, 40), 0u);
+}
+
+TEST(RunReport, JsonHasEveryField) {
+  EXPECT_EQ(report_json({RunEnd::Exit, 255, 3, 4000, 73}),
+            "{\"ended\": \"exit\", \"exit_code\": 255, \"frames\": 3, "
+            "\"timer_interrupts\": 4000, \"bios_ticks\": 73}\n");
+  EXPECT_EQ(report_json({RunEnd::SwitchedOff, 0, 18446744073709551615u, 0, 0}),
+            "{\"ended\": \"switched-off\", \"exit_code\": 0, \"frames\": "
+            "18446744073709551615, \"timer_interrupts\": 0, \"bios_ticks\": 0}\n");
+  EXPECT_NE(write_report("/nonexistent-dir/r.json", {}), "");
+}
+
+TEST(Console, TerminalShowsCodePage437Glyphs) {
+  struct Case {
+    uint8_t byte;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {'A', "A"},       {0x0A, "\n"},         {0x0D, "\r"},
+      {0x09, "\t"},     {0x00, " "},          {0x01, "\u263A"},
+      {0x1F, "\u25BC"}, {0x7F, "\u2302"},     {0x80, "\u00C7"},
+      {0x9C, "\u00A3"}, {0xB3, "\u2502"},     {0xDB, "\u2588"},
+      {0xE1, "\u00DF"}, {0xFE, "\u25A0"},     {0xFF, "\u00A0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp437_to_utf8(c.byte), c.utf8) << int(c.byte);
+}
+
+TEST(Console, PipeGetsTheBytesUnchangedAndTerminalTheGlyphs) {
+  const uint8_t text[] = {'W', 'r', 'o', 'c', 0x9C, 'a', 'w', 0x0A, 0x0D};
+  for (const bool translate : {false, true}) {
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    Console console(file, translate);
+    console.write(text);
+    console.flush();
+    std::rewind(file);
+    char buffer[64];
+    const size_t n = std::fread(buffer, 1, sizeof buffer, file);
+    std::fclose(file);
+    const std::string got(buffer, n);
+    EXPECT_EQ(got, translate ? "Wroc\u00A3aw\n\r"
+                             : std::string(reinterpret_cast<const char*>(text),
+                                           sizeof text));
+  }
+}
+
+}  // namespace
+}  // namespace host
