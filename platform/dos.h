@@ -28,6 +28,10 @@ void print(const char* text);
 Result open_file(const char* name, uint8_t access);
 // 3Fh: read up to `count` bytes to `destination`; value = bytes read.
 Result read_file(uint16_t handle, uint16_t count, FarPtr destination);
+// 3Fh into the program's own (near) data, DS:DX in the DOS build: up to
+// `count` bytes to `destination`; value = bytes read. The module loader reads
+// its header buffer this way.
+Result read_file_near(uint16_t handle, uint16_t count, void* destination);
 // 42h: move the file position; origin 0 start, 1 current, 2 end.
 struct SeekResult {
   bool ok = false;
