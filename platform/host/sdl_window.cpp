@@ -1,0 +1,99 @@
+#include "platform/host/sdl_window.h"
+
+#include <SDL.h>
+
+#include "platform/host/screen_image.h"
+
+namespace host {
+namespace {
+
+uint16_t button_bit_of(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+SdlWindow::~SdlWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string SdlWindow::open(int scale, bool fullscreen) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return std::string("no video: ") + SDL_GetError();
+  video_started_ = true;
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // 320 x 200 shown at 4:3 is 320 x 240 square pixels.
+  window_ = SDL_CreateWindow("TORMIEL", SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, screen_width * scale,
+                             240 * scale, flags);
+  if (window_ == nullptr) return std::string("no window: ") + SDL_GetError();
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr)
+    return std::string("no renderer: ") + SDL_GetError();
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                               SDL_TEXTUREACCESS_STREAMING, screen_width,
+                               screen_height);
+  if (texture_ == nullptr) return std::string("no texture: ") + SDL_GetError();
+  // The program draws its own cursor; the host's pointer is hidden over the
+  // window.
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  return "";
+}
+
+void SdlWindow::present(const uint32_t* argb) {
+  SDL_UpdateTexture(texture_, nullptr, argb, screen_width * 4);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const Rect r = letterbox(width, height);
+  const SDL_Rect destination{r.x, r.y, r.width, r.height};
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
+  SDL_RenderPresent(renderer_);
+}
+
+const WindowInput& SdlWindow::poll() {
+  input_.moved = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        input_.close = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) input_.close = true;
+        break;
+      case SDL_MOUSEMOTION: {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        input_.position = window_to_screen(letterbox(width, height),
+                                           event.motion.x, event.motion.y);
+        input_.moved = true;
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        input_.buttons |= button_bit_of(event.button.button);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        input_.buttons &= static_cast<uint16_t>(~button_bit_of(event.button.button));
+        break;
+      default:
+        break;
+    }
+  }
+  return input_;
+}
+
+}  // namespace host
