@@ -1,0 +1,62 @@
+// Reading the magazine's text sources: one UTF-8 file per article, with the
+// directives `@article TITLE | AUTHOR`, `@page` and `@# comment`. Each file
+// becomes pages of lines in the Mazovia code page; every limit a page must
+// keep is checked here, and every failure is a Diagnostic naming the file,
+// the page and the line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tools {
+
+inline constexpr int max_lines_per_page = 17;
+inline constexpr int max_visible_columns = 44;
+inline constexpr int min_page_bytes = 67;
+inline constexpr int max_page_bytes = 782;
+
+struct Diagnostic {
+  std::string file;
+  int file_line = 0;     // 1-based; 0: the file as a whole
+  int page = -1;         // page of the magazine; -1: none
+  int page_in_file = 0;  // 1-based; 0: none
+  int line = 0;          // line of the page, 1-based; 0: none
+  std::string message;
+};
+
+// "file:line: page 11 (3rd of the file), line 5: message"
+std::string format_diagnostic(const Diagnostic& d);
+
+struct TextLine {
+  int file_line = 0;
+  std::vector<uint8_t> bytes;  // converted; a full line ends in its 45th space
+};
+
+struct TextPage {
+  int file_line = 0;  // where the page's text begins
+  std::vector<TextLine> lines;
+};
+
+struct SourceFile {
+  std::string name;
+  bool has_article = false;
+  std::string title;   // UTF-8, from the @article line
+  std::string author;  // UTF-8
+  int article_line = 0;
+  std::vector<TextPage> pages;
+};
+
+// The bytes of a page once converted: lines joined by line ends, then the
+// page end.
+std::vector<uint8_t> page_bytes(const TextPage& page);
+
+// Reads one source. `contents` is true for the contents file, which has no
+// @article line; `first_page` is the magazine page of the file's first page,
+// used in messages. Problems are appended to `errors`.
+SourceFile parse_source(const std::string& name, std::string_view text,
+                        bool contents, int first_page,
+                        std::vector<Diagnostic>& errors);
+
+}  // namespace tools
