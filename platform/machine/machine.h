@@ -1,0 +1,272 @@
+// The emulated PC: a 1 MB real-mode address space with DOS, the BIOS, a mouse
+// driver, a VGA, the 8259 interrupt controller, the 8253 timer and a sound
+// card at 0x220, with one clock for sound and time.
+//
+// The platform layer (platform/*.cpp) reaches the one Machine installed for
+// the current scope; the hosts build it from a MachineConfig, hook their
+// outputs into it, feed it input and drive its time.
+//
+// Time. Machine time counts ticks (ticks_per_second in sound_card.h). It moves
+// on only by rendering the card's output frames: render_audio() for an audio
+// callback, advance_to()/advance_ms() for a headless run or a timer thread
+// (their frames go to the audio sink). At each millisecond boundary of that
+// stream the PIT is stepped and due interrupts are delivered, so register
+// writes of an interrupt handler take effect exactly at the boundary.
+//
+// Threads. "Interrupts disabled" is the bus lock: interrupt delivery, on
+// whatever thread renders, waits for it. The program's CLI takes it until STI;
+// a lone port access takes it briefly; inside a handler CLI and STI only record
+// the interrupt flag. Nothing is delivered while the program has interrupts
+// disabled; an interrupt that fell due meanwhile comes right after STI.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/far_ptr.h"
+#include "platform/interrupts.h"
+#include "platform/machine/exits.h"
+#include "platform/machine/sound_card.h"
+#include "platform/mouse.h"
+
+namespace machine {
+
+enum class CpuModel : uint8_t {
+  i8086,   // flags bits 12-15 always read 1
+  i80286,  // in real mode they always read 0
+  i80386,  // they hold what was loaded
+};
+
+// Conventional memory the program's own block gets at start. The block is
+// then the largest free area, so a resize of it to FFFFh answers exactly this
+// number.
+inline constexpr uint16_t default_free_paragraphs = 0x8000;
+inline constexpr uint16_t min_free_paragraphs = 0x0010;  // its PSP
+inline constexpr uint16_t max_free_paragraphs = 0x87FF;
+
+struct MachineConfig {
+  bool mouse_present = true;  // false: no driver, INT 33h reset leaves AX 0
+  uint16_t mouse_buttons = 2;
+  bool vga_present = true;    // false: INT 10h AX=1A00h leaves BX alone
+  CpuModel cpu = CpuModel::i80386;
+  bool v86 = false;           // SMSW bit 0 set
+  uint16_t free_paragraphs = default_free_paragraphs;
+  bool card_present = true;   // false: nothing at 0x220 (reads give 0xFF)
+  // Reads of ports or the mouse with no time passing in between before the
+  // run is aborted ("spin without yield"); 0: never.
+  uint32_t spin_limit = 10'000'000;
+};
+
+// One port access as the program (or its interrupt handler) made it.
+struct PortAccess {
+  uint64_t timer_interrupts = 0;  // IRQ0 deliveries before the access
+  bool output = false;
+  uint16_t port = 0;
+  uint16_t value = 0;
+  uint8_t width = 8;  // 8 or 16
+};
+
+// One call of a DOS, BIOS video or mouse driver service, with the registers
+// that name it (AH or AX as the service is called, then BX, CX, DX and ES as
+// far as the call uses them; the rest 0).
+struct ServiceCall {
+  uint64_t timer_interrupts = 0;
+  uint8_t interrupt = 0;  // 0x10, 0x21 or 0x33
+  uint16_t ax = 0;
+  uint16_t bx = 0;
+  uint16_t cx = 0;
+  uint16_t dx = 0;
+  uint16_t es = 0;
+};
+
+// One block of the DOS memory arena (the paragraphs after its control block).
+struct ArenaBlock {
+  uint16_t segment = 0;
+  uint16_t paragraphs = 0;
+  uint16_t owner = 0;  // 0: free; the program's blocks: its PSP segment
+};
+
+// Where audio frames rendered by advance_to() go (a WAV writer, a hash).
+class AudioSink {
+ public:
+  virtual ~AudioSink() = default;
+  // `stereo` holds `frames` interleaved left/right pairs, each frame lasting
+  // `frame_ticks` machine ticks.
+  virtual void write(const int16_t* stereo, uint32_t frames,
+                     uint32_t frame_ticks) = 0;
+};
+
+// The clock the VGA's retrace follows. Without one the machine's own time is
+// used and a poll of 0x3DA that sees no change advances machine time to the
+// port's next edge (the headless rule). A window host gives its wall clock.
+class VideoClock {
+ public:
+  virtual ~VideoClock() = default;
+  // Display time, in machine ticks.
+  virtual uint64_t now_ticks() = 0;
+  // The program polled and saw no change: wait (sleep, pump events) towards
+  // `tick`, the port's next edge. May return earlier; the program polls again.
+  virtual void wait_until(uint64_t tick) = 0;
+};
+
+using ConsoleSink = std::function<void(const uint8_t* bytes, std::size_t count)>;
+// Called for every retrace start in order, numbered from 1, on the program's
+// thread when the program (or poll_video) sees it; several may come in a row
+// after the program has not polled for a while.
+using FrameHook = std::function<void(uint64_t frame)>;
+using PortObserver = std::function<void(const PortAccess&)>;
+using ServiceObserver = std::function<void(const ServiceCall&)>;
+
+// Retrace timing: 25.175 MHz dot clock, 800 x 449 dots a frame (70.086 Hz),
+// vertical blanking from line 400, the retrace pulse on lines 412 and 413.
+inline constexpr uint64_t dot_clock_hz = 25'175'000;
+inline constexpr uint64_t dots_per_line = 800;
+inline constexpr uint64_t lines_per_frame = 449;
+inline constexpr uint64_t dots_per_frame = dots_per_line * lines_per_frame;
+inline constexpr uint64_t vblank_start_line = 400;
+inline constexpr uint64_t retrace_start_line = 412;
+inline constexpr uint64_t retrace_lines = 2;
+
+// Audio frame length while no card is plugged in (44,100 Hz).
+inline constexpr uint32_t silent_frame_ticks = 1120;
+
+class Machine {
+ public:
+  explicit Machine(const MachineConfig& config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const;
+
+  // --- Host hooks (set them before the program runs) -------------------
+  void set_console_sink(ConsoleSink sink);  // default: bytes are dropped
+  void set_audio_sink(AudioSink* sink);     // nullptr: frames are dropped
+  void set_video_clock(VideoClock* clock);  // nullptr: machine time
+  void set_frame_hook(FrameHook hook);
+  void set_port_observer(PortObserver observer);
+  void set_service_observer(ServiceObserver observer);
+  // Replace the card at 0x220 (nullptr: none). The card of the config is
+  // plugged in by the constructor.
+  void plug_card(std::unique_ptr<SoundCard> card);
+  SoundCard* card();
+
+  // --- Time ---------------------------------------------------------------
+  uint64_t now_ticks() const;
+  uint64_t ms_elapsed() const;  // millisecond boundaries passed
+  uint32_t frame_ticks() const;  // length of the next audio frame
+  // Render exactly `frames` card frames into `stereo` (interleaved L/R),
+  // advancing time; for an audio callback.
+  void render_audio(int16_t* stereo, uint32_t frames);
+  // Render frames until machine time reaches `tick`, sending them to the
+  // audio sink.
+  void advance_to(uint64_t tick);
+  // Let `ms` more millisecond boundaries pass.
+  void advance_ms(uint32_t ms);
+  // Switch the machine off: the program's next wait point throws
+  // SwitchedOff. Safe from any thread.
+  void switch_off();
+  bool switched_off() const;
+  // Look at the display clock as a poll of 0x3DA would, firing the frame
+  // hook for retrace starts not seen yet (for a host whose program is busy).
+  void poll_video();
+
+  // --- Input (from the host) ------------------------------------------------
+  // In the driver's 320 x 200 pixel units, clamped to its ranges.
+  void set_mouse_position(int x, int y);
+  void move_mouse(int dx, int dy);
+  void set_mouse_buttons(uint16_t buttons);  // bit 0 left, 1 right, 2 middle
+  // A key press: IRQ 1 (nothing reaches the program while it is masked).
+  void press_key(uint8_t scan_code);
+  uint32_t keys_received() const;  // key presses the BIOS handler took
+
+  // --- Read-out ------------------------------------------------------------
+  std::span<const uint8_t, 64000> vram() const;  // A000:0000
+  std::span<const uint8_t, 768> dac() const;     // 256 x RGB, 6-bit values
+  uint8_t video_mode() const;
+  uint64_t frames() const;            // retrace starts seen by the program
+  uint64_t timer_interrupts() const;  // IRQ0 deliveries
+  uint32_t bios_ticks() const;        // 0040:006C
+  uint8_t pic_mask() const;
+  uint8_t pic_in_service() const;
+  uint8_t pic_requests() const;
+  uint32_t pit_divisor() const;  // 1..65,536
+  std::vector<ArenaBlock> arena() const;
+  uint16_t open_files() const;
+  // The whole address space (1 MB plus the wrap area and slack), for tests
+  // and tools.
+  std::span<uint8_t> memory();
+
+  // --- The services behind the platform layer ------------------------------
+  uint8_t port_in8(uint16_t port);
+  uint16_t port_in16(uint16_t port);
+  void port_out8(uint16_t port, uint8_t value);
+  void port_out16(uint16_t port, uint16_t value);
+
+  void disable_interrupts();
+  void enable_interrupts();
+  platform::FarPtr handler_address(platform::InterruptHandler handler);
+  void chain_interrupt(platform::FarPtr previous);
+
+  uint16_t read_flags();
+  void write_flags(uint16_t flags);
+  uint16_t store_machine_status_word();
+
+  void dos_print(const char* text);
+  platform::dos::Result dos_open(const char* name, uint8_t access);
+  platform::dos::Result dos_read(uint16_t handle, uint16_t count,
+                                 platform::FarPtr destination);
+  platform::dos::Result dos_read_near(uint16_t handle, uint16_t count,
+                                      void* destination);
+  platform::dos::SeekResult dos_seek(uint16_t handle, uint8_t origin,
+                                     uint32_t offset);
+  platform::dos::Result dos_close(uint16_t handle);
+  platform::dos::MemoryResult dos_allocate(uint16_t paragraphs);
+  platform::dos::Result dos_free(uint16_t segment);
+  platform::dos::MemoryResult dos_resize(uint16_t segment,
+                                         uint16_t paragraphs);
+  uint16_t dos_own_block() const;
+  [[noreturn]] void dos_terminate(uint8_t exit_code);
+
+  void bios_set_video_mode(uint8_t mode);
+  uint16_t bios_read_display_combination(uint16_t bx);
+
+  platform::mouse::ResetResult mouse_reset();
+  platform::mouse::State mouse_read();
+  void mouse_set_position(uint16_t x, uint16_t y);
+  void mouse_set_horizontal_range(uint16_t minimum, uint16_t maximum);
+  void mouse_set_vertical_range(uint16_t minimum, uint16_t maximum);
+
+  platform::FarPtr far_constant(const uint8_t* data, uint32_t size);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// Installs a machine as the current one for its scope (the previous one comes
+// back at the end of it).
+class Installer {
+ public:
+  explicit Installer(Machine& machine);
+  ~Installer();
+  Installer(const Installer&) = delete;
+  Installer& operator=(const Installer&) = delete;
+
+ private:
+  Machine* previous_;
+  uint8_t* previous_memory_;
+};
+
+// The installed machine; aborts with a message when there is none.
+Machine& current();
+// Its address space, for the far calls (nullptr when none is installed).
+uint8_t* current_memory();
+
+}  // namespace machine
