@@ -10,6 +10,7 @@
 
 #include "platform/host/console.h"
 #include "platform/host/png_writer.h"
+#include "platform/host/port_trace.h"
 #include "platform/host/run_report.h"
 #include "platform/host/screen_image.h"
 #include "platform/host/wav_writer.h"
@@ -162,6 +163,49 @@ TEST(Console, PipeGetsTheBytesUnchangedAndTerminalTheGlyphs) {
                              : std::string(reinterpret_cast<const char*>(text),
                                            sizeof text));
   }
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+TEST(PortTrace, LinesAndTheirSelection) {
+  EXPECT_EQ(trace_line(1234, PortDirection::Out, 0x323, 0x0C, false), "1234 out 323 0c\n");
+  EXPECT_EQ(trace_line(0, PortDirection::In, 0x326, 0xFF, false), "0 in 326 ff\n");
+  EXPECT_EQ(trace_line(7, PortDirection::Out, 0x324, 0x0A09, true), "7 out 324 0a09\n");
+  EXPECT_EQ(trace_line(9, PortDirection::Out, 0x20, 0x20, false), "9 out 20 20\n");
+  struct Case {
+    PortDirection direction;
+    uint16_t port;
+    bool traced;
+  };
+  const Case cases[] = {
+      {PortDirection::Out, 0x220, true},  {PortDirection::In, 0x226, true},
+      {PortDirection::Out, 0x22F, true},  {PortDirection::Out, 0x230, false},
+      {PortDirection::Out, 0x31F, false}, {PortDirection::Out, 0x320, true},
+      {PortDirection::In, 0x327, true},   {PortDirection::Out, 0x328, false},
+      {PortDirection::Out, 0x20, true},   {PortDirection::In, 0x20, false},
+      {PortDirection::Out, 0x21, true},   {PortDirection::In, 0x21, false},
+      {PortDirection::Out, 0x40, true},   {PortDirection::Out, 0x41, false},
+      {PortDirection::Out, 0x43, true},   {PortDirection::In, 0x3DA, false},
+      {PortDirection::Out, 0x3C9, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(traced_port(c.direction, c.port), c.traced) << c.port;
+}
+
+TEST(PortTrace, FileGetsOnlyTracedAccesses) {
+  const auto path = temp_path("trace.txt");
+  {
+    PortTrace trace;
+    ASSERT_EQ(trace.open(path.string()), "");
+    trace.record(3, PortDirection::Out, 0x43, 0x36, false);
+    trace.record(3, PortDirection::In, 0x3DA, 0x08, false);
+    trace.record(4, PortDirection::In, 0x325, 0xE0, false);
+  }
+  const std::vector<uint8_t> b = read_bytes(path);
+  EXPECT_EQ(std::string(b.begin(), b.end()), "3 out 43 36\n4 in 325 e0\n");
 }
 
 }  // namespace

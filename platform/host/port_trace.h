@@ -1,0 +1,45 @@
+// The port trace: one line for every access to the card's ports and every
+// write to the interrupt controller (0x20, 0x21) and the timer (0x40, 0x43):
+// the count of timer interrupts so far (decimal), "in" or "out", the port and
+// the value in hexadecimal, as in "1234 out 323 0c". A 16-bit access is one
+// line with four hexadecimal digits.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+enum class PortDirection { In, Out };
+
+// Whether an access belongs in the trace.
+constexpr bool traced_port(PortDirection direction, uint16_t port) {
+  if (port >= 0x220 && port <= 0x22F) return true;  // the card's first block
+  if (port >= 0x320 && port <= 0x327) return true;  // the GF1's registers
+  return direction == PortDirection::Out &&
+         (port == 0x20 || port == 0x21 || port == 0x40 || port == 0x43);
+}
+
+std::string trace_line(uint64_t timer_interrupts, PortDirection direction,
+                       uint16_t port, uint16_t value, bool sixteen_bit);
+
+class PortTrace {
+ public:
+  PortTrace() = default;
+  PortTrace(const PortTrace&) = delete;
+  PortTrace& operator=(const PortTrace&) = delete;
+  ~PortTrace() { finish(); }
+
+  std::string open(const std::string& path);  // "" or an error
+  void record(uint64_t timer_interrupts, PortDirection direction,
+              uint16_t port, uint16_t value, bool sixteen_bit);
+  std::string finish();  // "" or an error
+
+ private:
+  FILE* file_ = nullptr;
+  std::string path_;
+  bool failed_ = false;
+};
+
+}  // namespace host
