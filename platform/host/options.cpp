@@ -1,6 +1,9 @@
 #include "platform/host/options.h"
 
 #include <charconv>
+#include <cstdio>
+
+#include "platform/machine/machine.h"
 
 namespace host {
 namespace {
@@ -119,7 +122,14 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     }
   } else if (name == "--free-memory") {
     const auto n = parse_number(value, true);
-    if (!n || *n > 0xFFFF) return bad("is not a number of paragraphs (0 to 0xFFFF)");
+    if (!n || *n < machine::min_free_paragraphs ||
+        *n > machine::max_free_paragraphs) {
+      char range[64];
+      std::snprintf(range, sizeof range,
+                    "is not a number of paragraphs (0x%X to 0x%X)",
+                    machine::min_free_paragraphs, machine::max_free_paragraphs);
+      return bad(range);
+    }
     o.free_memory_paragraphs = static_cast<uint16_t>(*n);
   } else if (name == "--scale") {
     const auto n = parse_number(value, false);
@@ -166,6 +176,10 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     if (!result.error.empty()) return result;
   }
   const Options& o = result.options;
+  if (!o.record_audio.empty() && !o.headless) {
+    result.error = "--record-audio needs --headless";
+    return result;
+  }
   if (o.frames) {
     for (const ScreenshotRequest& shot : o.screenshots) {
       if (shot.frame > *o.frames) {

@@ -64,16 +64,22 @@ void SdlWindow::present(const uint32_t* argb) {
   SDL_RenderPresent(renderer_);
 }
 
-const WindowInput& SdlWindow::poll() {
+const WindowInput& SdlWindow::poll(int timeout_ms) {
   input_.moved = false;
+  input_.redraw = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  bool have = timeout_ms > 0 ? SDL_WaitEventTimeout(&event, timeout_ms) == 1
+                             : SDL_PollEvent(&event) == 1;
+  for (; have; have = SDL_PollEvent(&event) == 1) {
     switch (event.type) {
       case SDL_QUIT:
         input_.close = true;
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) input_.close = true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          input_.redraw = true;
         break;
       case SDL_MOUSEMOTION: {
         int width = 0, height = 0;

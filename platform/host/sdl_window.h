@@ -14,10 +14,11 @@ struct SDL_Texture;
 namespace host {
 
 struct WindowInput {
-  bool close = false;        // the window was closed
-  bool moved = false;        // the pointer moved over the picture
-  ScreenPoint position;      // where, in screen pixels
-  uint16_t buttons = 0;      // held: bit 0 left, 1 right, 2 middle
+  bool close = false;     // the window was closed
+  bool moved = false;     // the pointer moved over the picture
+  ScreenPoint position;   // where, in screen pixels
+  uint16_t buttons = 0;   // held: bit 0 left, 1 right, 2 middle
+  bool redraw = false;    // the window was exposed or resized
 };
 
 class SdlWindow {
@@ -31,9 +32,10 @@ class SdlWindow {
   std::string open(int scale, bool fullscreen);
   // 320 x 200 pixels of 0xAARRGGBB.
   void present(const uint32_t* argb);
-  // Handles the pending window events; the button word and position keep
-  // their values between calls.
-  const WindowInput& poll();
+  // Handles the pending window events, first waiting up to `timeout_ms` for
+  // one (0: no wait). The button word and position keep their values between
+  // calls; `moved` and `redraw` tell of this call only.
+  const WindowInput& poll(int timeout_ms = 0);
 
  private:
   SDL_Window* window_ = nullptr;

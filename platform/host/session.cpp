@@ -1,0 +1,148 @@
+#include "platform/host/session.h"
+
+#include <cstdio>
+
+#include "platform/host/png_writer.h"
+#include "platform/host/screen_image.h"
+#include "platform/host/signals.h"
+
+namespace host {
+
+void print_error(const std::string& message) {
+  std::fprintf(stderr, "diskmag: %s\n", message.c_str());
+}
+
+machine::MachineConfig machine_config(const Options& options) {
+  machine::MachineConfig config;
+  config.mouse_present = !options.no_mouse;
+  config.mouse_buttons = 3;  // left, right and middle
+  config.vga_present = !options.no_vga;
+  config.card_present = !options.no_card;
+  switch (options.cpu) {
+    case CpuModel::i8086: config.cpu = machine::CpuModel::i8086; break;
+    case CpuModel::i286: config.cpu = machine::CpuModel::i80286; break;
+    case CpuModel::i386: config.cpu = machine::CpuModel::i80386; break;
+  }
+  config.v86 = options.v86;
+  if (options.free_memory_paragraphs)
+    config.free_paragraphs = *options.free_memory_paragraphs;
+  return config;
+}
+
+Session::Session(const Options& options, std::vector<MouseEvent> mouse_events)
+    : options_(options),
+      mouse_events_(std::move(mouse_events)),
+      machine_(machine_config(options)),
+      installer_(machine_),
+      console_(Console::standard_output()) {
+  machine_.set_console_sink([this](const uint8_t* bytes, std::size_t count) {
+    console_.write({bytes, count});
+  });
+  apply_mouse_events(0);
+}
+
+std::string Session::open_outputs() {
+  if (options_.trace_ports.empty()) return "";
+  const std::string error = trace_.open(options_.trace_ports);
+  if (!error.empty()) return error;
+  machine_.set_port_observer([this](const machine::PortAccess& access) {
+    trace_.record(access.timer_interrupts,
+                  access.output ? PortDirection::Out : PortDirection::In,
+                  access.port, access.value, access.width == 16);
+  });
+  return "";
+}
+
+void Session::start_frame(uint64_t frame) {
+  apply_mouse_events(frame);
+  take_screenshots(frame);
+  if (options_.frames && frame >= *options_.frames) machine_.switch_off();
+  check_signals();
+}
+
+void Session::check_signals() {
+  if (stop_requested() && !machine_.switched_off()) machine_.switch_off();
+}
+
+void Session::set_window_buttons(uint16_t buttons) {
+  window_buttons_ = buttons;
+  machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
+}
+
+void Session::apply_mouse_events(uint64_t frame) {
+  bool buttons_changed = false;
+  while (next_mouse_event_ < mouse_events_.size() &&
+         mouse_events_[next_mouse_event_].frame <= frame) {
+    const MouseEvent& event = mouse_events_[next_mouse_event_++];
+    switch (event.action) {
+      case MouseAction::Move:
+        machine_.set_mouse_position(event.x, event.y);
+        break;
+      case MouseAction::Press:
+        script_buttons_ |= button_bit(event.button);
+        buttons_changed = true;
+        break;
+      case MouseAction::Release:
+        script_buttons_ &= static_cast<uint16_t>(~button_bit(event.button));
+        buttons_changed = true;
+        break;
+    }
+  }
+  if (buttons_changed) machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
+}
+
+void Session::take_screenshots(uint64_t frame) {
+  bool converted = false;
+  RgbImage image;
+  for (const ScreenshotRequest& shot : options_.screenshots) {
+    if (shot.frame != frame) continue;
+    if (!converted) {
+      to_rgb(machine_.vram(), machine_.dac(), image);
+      converted = true;
+    }
+    const std::string error = write_png(shot.path, image);
+    if (!error.empty()) {
+      print_error(error);
+      output_failed_ = true;
+    }
+  }
+}
+
+RunReport Session::run_program(Program program) {
+  RunReport report;
+  try {
+    program();
+    report.ended = RunEnd::Exit;  // a program that returns ends with code 0
+  } catch (const machine::ProgramExit& exit) {
+    report.ended = RunEnd::Exit;
+    report.exit_code = exit.code;
+  } catch (const machine::SwitchedOff&) {
+    report.ended = RunEnd::SwitchedOff;
+  }
+  console_.flush();
+  return report;
+}
+
+int Session::finish(const RunReport& given) {
+  RunReport report = given;
+  report.frames = machine_.frames();
+  report.timer_interrupts = machine_.timer_interrupts();
+  report.bios_ticks = machine_.bios_ticks();
+  machine_.set_port_observer(nullptr);
+  if (const std::string error = trace_.finish(); !error.empty()) {
+    print_error(error);
+    output_failed_ = true;
+  }
+  if (!options_.report.empty()) {
+    if (const std::string error = write_report(options_.report, report);
+        !error.empty()) {
+      print_error(error);
+      output_failed_ = true;
+    }
+  }
+  console_.flush();
+  if (report.ended == RunEnd::Exit) return report.exit_code;
+  return output_failed_ ? 1 : 0;
+}
+
+}  // namespace host

@@ -1,0 +1,69 @@
+// One run of a program on the machine, as both hosts do it: the machine built
+// from the options, the console, the port trace, the mouse script, the
+// screenshots, the frame limit, and how the run ended.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/console.h"
+#include "platform/host/host.h"
+#include "platform/host/mouse_script.h"
+#include "platform/host/options.h"
+#include "platform/host/port_trace.h"
+#include "platform/host/run_report.h"
+#include "platform/machine/machine.h"
+
+namespace host {
+
+machine::MachineConfig machine_config(const Options& options);
+
+class Session {
+ public:
+  Session(const Options& options, std::vector<MouseEvent> mouse_events);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Opens the port trace; "" or an error.
+  std::string open_outputs();
+
+  machine::Machine& machine() { return machine_; }
+  const Options& options() const { return options_; }
+
+  // The frame hook's common part, at the start of retrace `frame`: the mouse
+  // script's events, the screenshots, the frame limit and the signals.
+  void start_frame(uint64_t frame);
+  // Switches the machine off when a signal asked for it.
+  void check_signals();
+  // The window's buttons, held together with the script's.
+  void set_window_buttons(uint16_t buttons);
+
+  // Runs the program until it exits or the machine is switched off.
+  RunReport run_program(Program program);
+
+  // Writes the report and closes the outputs; returns the exit status (the
+  // host stops whatever still drives the machine's time first).
+  int finish(const RunReport& report);
+
+ private:
+  void apply_mouse_events(uint64_t frame);
+  void take_screenshots(uint64_t frame);
+
+  Options options_;
+  std::vector<MouseEvent> mouse_events_;
+  size_t next_mouse_event_ = 0;
+  uint16_t script_buttons_ = 0;
+  uint16_t window_buttons_ = 0;
+  machine::Machine machine_;
+  machine::Installer installer_;
+  Console console_;
+  PortTrace trace_;
+  bool output_failed_ = false;
+};
+
+// Prints "diskmag: <message>" on standard error.
+void print_error(const std::string& message);
+
+}  // namespace host

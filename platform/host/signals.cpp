@@ -1,0 +1,23 @@
+#include "platform/host/signals.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace host {
+namespace {
+
+std::atomic<bool> stop_flag{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void on_stop_signal(int) { stop_flag.store(true); }
+
+}  // namespace
+
+void install_signal_handlers() {
+  std::signal(SIGINT, &on_stop_signal);
+  std::signal(SIGTERM, &on_stop_signal);
+}
+
+bool stop_requested() { return stop_flag.load(std::memory_order_relaxed); }
+
+}  // namespace host

@@ -1,0 +1,168 @@
+#include "platform/host/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/host/sdl_audio.h"
+#include "platform/host/sdl_window.h"
+#include "platform/host/screen_image.h"
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+uint64_t ticks_since(Clock::time_point start) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      Clock::now() - start)
+                      .count();
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) *
+                               machine::ticks_per_second / 1'000'000'000u);
+}
+
+// Short waits are spun: the retrace pulse lasts 64 microseconds, less than a
+// sleep's overshoot.
+constexpr uint64_t spin_ticks = machine::ticks_per_ms / 4;
+
+// The display follows the wall clock; while the program waits for it, the
+// main thread sleeps in the window's event queue.
+class WindowClock final : public machine::VideoClock {
+ public:
+  WindowClock(Session& session, SdlWindow& window, Clock::time_point start)
+      : session_(session), window_(window), start_(start) {}
+
+  uint64_t now_ticks() override { return ticks_since(start_); }
+
+  void wait_until(uint64_t tick) override {
+    const uint64_t now = now_ticks();
+    uint64_t sleep_ticks = tick > now + spin_ticks ? tick - now - spin_ticks : 0;
+    const int sleep_ms = static_cast<int>(
+        std::min<uint64_t>(sleep_ticks / machine::ticks_per_ms, 20));
+    if (sleep_ms == 0 && sleep_ticks > 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(
+          sleep_ticks * 1'000'000 / machine::ticks_per_second));
+    }
+    handle_input(sleep_ms);
+  }
+
+  void handle_input(int timeout_ms) {
+    const WindowInput& input = window_.poll(timeout_ms);
+    if (input.moved)
+      session_.machine().set_mouse_position(input.position.x, input.position.y);
+    if (input.buttons != buttons_) {
+      buttons_ = input.buttons;
+      session_.set_window_buttons(buttons_);
+    }
+    if (input.redraw) redraw_ = true;
+    if (input.close && !session_.machine().switched_off())
+      session_.machine().switch_off();
+    session_.check_signals();
+  }
+
+  // At each retrace start: the screen through the palette, when it changed.
+  void present() {
+    const auto vram = session_.machine().vram();
+    const auto dac = session_.machine().dac();
+    if (!redraw_ && std::equal(vram.begin(), vram.end(), shown_vram_.begin()) &&
+        std::equal(dac.begin(), dac.end(), shown_dac_.begin()))
+      return;
+    std::copy(vram.begin(), vram.end(), shown_vram_.begin());
+    std::copy(dac.begin(), dac.end(), shown_dac_.begin());
+    to_argb(vram, dac, argb_.data());
+    window_.present(argb_.data());
+    redraw_ = false;
+  }
+
+ private:
+  Session& session_;
+  SdlWindow& window_;
+  Clock::time_point start_;
+  uint16_t buttons_ = 0;
+  bool redraw_ = true;
+  std::array<uint8_t, screen_pixels> shown_vram_{};
+  std::array<uint8_t, 768> shown_dac_{};
+  std::vector<uint32_t> argb_ = std::vector<uint32_t>(screen_pixels);
+};
+
+class MachineAudio final : public AudioSource {
+ public:
+  explicit MachineAudio(machine::Machine& machine) : machine_(machine) {}
+  uint32_t frame_rate_hz() override {
+    return static_cast<uint32_t>(machine::ticks_per_second / machine_.frame_ticks());
+  }
+  void render(int16_t* stereo, uint32_t frames) override {
+    machine_.render_audio(stereo, frames);
+  }
+
+ private:
+  machine::Machine& machine_;
+};
+
+// Without an audio device the machine's time follows the wall clock.
+class TimerThread {
+ public:
+  TimerThread(machine::Machine& machine, Clock::time_point start)
+      : thread_([this, &machine, start] {
+          while (!stop_.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            machine.advance_to(ticks_since(start));
+          }
+        }) {}
+  ~TimerThread() { stop(); }
+  void stop() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+int run_window(Session& session, Program program) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  machine::Machine& machine = session.machine();
+  SdlWindow window;
+  if (const std::string error =
+          window.open(session.options().scale, session.options().fullscreen);
+      !error.empty()) {
+    print_error(error);
+    return 1;
+  }
+  const Clock::time_point start = Clock::now();
+  WindowClock clock(session, window, start);
+  machine.set_video_clock(&clock);
+  machine.set_frame_hook([&session, &clock](uint64_t frame) {
+    session.start_frame(frame);
+    clock.present();
+  });
+
+  MachineAudio source(machine);
+  SdlAudio audio;
+  std::unique_ptr<TimerThread> timer;
+  if (const std::string error = audio.open(source); error.empty()) {
+    audio.start();
+  } else {
+    print_error(error + "; running silent");
+    timer = std::make_unique<TimerThread>(machine, start);
+  }
+
+  const RunReport report = session.run_program(program);
+  // Nothing drives the machine's time from here on.
+  audio.close();
+  if (timer) timer->stop();
+  machine.set_frame_hook(nullptr);
+  machine.set_video_clock(nullptr);
+  return session.finish(report);
+}
+
+}  // namespace host
