@@ -1,0 +1,44 @@
+#include "tools/png_export.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+namespace tools {
+
+bool write_png(const std::string& path, const std::vector<uint8_t>& pixels,
+               int width, int height, const Palette& palette) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+    return false;
+  }
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    std::fprintf(stderr, "%s: PNG error\n", path.c_str());
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width),
+               static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = {palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2]};
+  }
+  png_set_PLTE(png, info, colours, 256);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, pixels.data() + static_cast<size_t>(y) * width);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+}  // namespace tools
