@@ -127,17 +127,40 @@ void draw_sky(Canvas& canvas) {
   }
 }
 
-// The title in large letters: each glyph pixel a 5 x 5 block, a gold face
-// shaded from pale at the top to bronze at the foot, a dark rim and a
-// three-step extrusion to the lower right.
-void draw_title(Canvas& canvas, const std::vector<tools::Glyph>& glyphs,
-                std::string_view title, int y0) {
-  constexpr int scale = 5;
-  constexpr int letter_gap = 5;
-  constexpr int cols = 5;
-  constexpr int rows = 7;
+// The title's letters, 7 x 9 cells of strokes two cells thick.
+struct LogoLetter {
+  char letter;
+  const char* rows[9];
+};
+constexpr LogoLetter logo_letters[] = {
+    {'T', {"#######", "#######", "..###..", "..###..", "..###..", "..###..",
+           "..###..", "..###..", "..###.."}},
+    {'O', {".#####.", "#######", "##...##", "##...##", "##...##", "##...##",
+           "##...##", "#######", ".#####."}},
+    {'R', {"######.", "#######", "##...##", "##...##", "######.", "#####..",
+           "##.###.", "##..###", "##...##"}},
+    {'M', {"##...##", "###.###", "#######", "##.#.##", "##.#.##", "##...##",
+           "##...##", "##...##", "##...##"}},
+    {'I', {"#######", "#######", "..###..", "..###..", "..###..", "..###..",
+           "..###..", "#######", "#######"}},
+    {'E', {"#######", "#######", "##.....", "##.....", "######.", "######.",
+           "##.....", "#######", "#######"}},
+    {'L', {"##.....", "##.....", "##.....", "##.....", "##.....", "##.....",
+           "##.....", "#######", "#######"}},
+};
+
+// The title in large letters: each cell a 4 x 4 block, the rows slanted to
+// the right, a chrome-gold face (pale sky above a dark horizon line, warm
+// gold below), a dark rim and a four-step extrusion to the lower right.
+void draw_title(Canvas& canvas, std::string_view title, int y0) {
+  constexpr int scale = 4;
+  constexpr int letter_gap = 3;
+  constexpr int cols = 7;
+  constexpr int rows = 9;
+  constexpr int h = rows * scale;
+  constexpr int slant = 3;  // rows per pixel of slant
   const int letters = static_cast<int>(title.size());
-  const int w = letters * cols * scale + (letters - 1) * letter_gap;
+  const int w = letters * cols * scale + (letters - 1) * letter_gap + h / slant;
   const int x0 = (width - w) / 2;
   std::vector<bool> face(static_cast<size_t>(width * height), false);
   const auto is_face = [&](int x, int y) {
@@ -145,27 +168,24 @@ void draw_title(Canvas& canvas, const std::vector<tools::Glyph>& glyphs,
            face[static_cast<size_t>(y * width + x)];
   };
   for (int i = 0; i < letters; ++i) {
-    const tools::Glyph* g = glyph_for(glyphs, static_cast<uint8_t>(title[i]));
-    if (g == nullptr) continue;
+    const LogoLetter* art = nullptr;
+    for (const LogoLetter& l : logo_letters) {
+      if (l.letter == title[i]) art = &l;
+    }
+    if (art == nullptr) continue;
     const int lx = x0 + i * (cols * scale + letter_gap);
-    for (int gy = 0; gy < rows; ++gy) {
-      for (int gx = 0; gx < cols; ++gx) {
-        if (!g->ink[gy][gx]) continue;
-        for (int y = 0; y < scale; ++y) {
-          for (int x = 0; x < scale; ++x) {
-            face[static_cast<size_t>((y0 + gy * scale + y) * width + lx +
-                                     gx * scale + x)] = true;
-          }
-        }
+    for (int y = 0; y < h; ++y) {
+      const int shift = (h - 1 - y) / slant;
+      for (int x = 0; x < cols * scale; ++x) {
+        if (art->rows[y / scale][x / scale] != '#') continue;
+        face[static_cast<size_t>((y0 + y) * width + lx + x + shift)] = true;
       }
     }
   }
-  const int h = rows * scale;
-  // Extrusion, farthest first, then the rim and the face.
   for (int d = 4; d >= 1; --d) {
     for (int y = y0; y < y0 + h; ++y) {
       for (int x = x0; x < x0 + w; ++x) {
-        if (is_face(x, y)) canvas.set(x + d, y + d, dusk.at(2 + 2 * (4 - d)));
+        if (is_face(x, y)) canvas.set(x + d, y + d, dusk.at(1 + 2 * (4 - d)));
       }
     }
   }
@@ -174,20 +194,19 @@ void draw_title(Canvas& canvas, const std::vector<tools::Glyph>& glyphs,
       if (is_face(x, y)) continue;
       if (is_face(x - 1, y) || is_face(x + 1, y) || is_face(x, y - 1) ||
           is_face(x, y + 1)) {
-        canvas.set(x, y, gold.at(1));
+        canvas.set(x, y, gold.at(0));
       }
     }
   }
   for (int y = y0; y < y0 + h; ++y) {
-    // Pale top, a bright band above the middle, darker foot: polished metal.
-    const int t = (y - y0) * 16 * 31 / (h - 1) / 16;  // 0..31
-    int level = t < 12 ? 31 - t : t < 15 ? 27 : 30 - t;
+    const int t = (y - y0) * 32 / h;  // 0..31
+    const int level = t < 15 ? 31 - t / 2 : t < 17 ? 6 : 27 - (t - 17) * 3 / 2;
     for (int x = x0; x < x0 + w; ++x) {
       if (!is_face(x, y)) continue;
       int shade = level;
-      if (!is_face(x, y - 1) || !is_face(x - 1, y)) shade += 3;  // lit edge
-      if (!is_face(x, y + 1) || !is_face(x + 1, y)) shade -= 6;  // shaded edge
-      canvas.set(x, y, gold.at(shade));
+      if (!is_face(x, y - 1) || !is_face(x - 1, y)) shade += 4;  // lit edge
+      if (!is_face(x, y + 1) || !is_face(x + 1, y)) shade -= 5;  // shaded edge
+      canvas.set(x, y, dithered(gold, shade * 16, x, y));
     }
   }
 }
@@ -195,7 +214,7 @@ void draw_title(Canvas& canvas, const std::vector<tools::Glyph>& glyphs,
 // A round badge with "nr 1" for the masthead's right, and the group's "B"
 // in a diamond on the left.
 void draw_badges(Canvas& canvas, const std::vector<tools::Glyph>& glyphs) {
-  const int cx = 290, cy = 22, r = 17;
+  const int cx = 294, cy = 22, r = 17;
   for (int y = cy - r - 1; y <= cy + r + 1; ++y) {
     for (int x = cx - r - 1; x <= cx + r + 1; ++x) {
       const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
@@ -219,7 +238,7 @@ void draw_badges(Canvas& canvas, const std::vector<tools::Glyph>& glyphs) {
       }
     }
   }
-  const int dx = 29, dy = 22, s = 17;
+  const int dx = 24, dy = 22, s = 17;
   for (int y = dy - s - 1; y <= dy + s + 1; ++y) {
     for (int x = dx - s - 1; x <= dx + s + 1; ++x) {
       const int d = (x > dx ? x - dx : dx - x) + (y > dy ? y - dy : dy - y);
@@ -316,6 +335,34 @@ void draw_button(Canvas& canvas, Box b, bool up) {
   }
 }
 
+// A round steel rivet, 5 x 5, lit from the top left.
+void draw_rivet(Canvas& canvas, int cx, int cy) {
+  static constexpr const char* art[5] = {".oOo.", "oOWOo", "OWOOd", "oOOdd",
+                                         ".ddd."};
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const char c = art[y][x];
+      if (c == '.') continue;
+      const int level = c == 'W' ? 15 : c == 'O' ? 10 : c == 'o' ? 7 : 2;
+      canvas.set(cx - 2 + x, cy - 2 + y, steel.at(level));
+    }
+  }
+}
+
+// A cut gem between the two buttons: gold facets in a diamond.
+void draw_gem(Canvas& canvas, int cx, int cy, int r) {
+  for (int y = -r; y <= r; ++y) {
+    for (int x = -r; x <= r; ++x) {
+      const int d = (x < 0 ? -x : x) + (y < 0 ? -y : y);
+      if (d > r) continue;
+      int level = d == r ? 2 : (x <= 0 && y <= 0) ? 28 : (x > 0 && y < 0) ? 20
+                 : (x <= 0) ? 14 : 8;
+      if (d < r / 3) level += 3;
+      canvas.set(cx + x, cy + y, gold.at(level));
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> draw_background(const std::vector<tools::Glyph>& glyphs) {
@@ -323,14 +370,18 @@ std::vector<uint8_t> draw_background(const std::vector<tools::Glyph>& glyphs) {
   draw_sky(canvas);
   draw_body(canvas);
   draw_badges(canvas, glyphs);
-  draw_title(canvas, glyphs, "TORMIEL", 3);
+  draw_title(canvas, "TORMIEL", 3);
   const std::string_view subtitle =
-      "magazyn dyskowy grupy Brenvolt - nr 1 - kwiecień 1995";
+      "magazyn dyskowy grupy Brenvolt - kwiecień 1995";
   draw_text(canvas, glyphs, (width - text_width(subtitle)) / 2, 42, subtitle,
             gold.at(30), dusk.at(0));
   draw_frame(canvas);
   draw_button(canvas, up_button, true);
   draw_button(canvas, down_button, false);
+  draw_gem(canvas, 11, 124, 7);
+  for (int y : {64, 184}) draw_rivet(canvas, 11, y);
+  draw_rivet(canvas, 315, 64);
+  draw_rivet(canvas, 315, 184);
   return canvas.take();
 }
 
