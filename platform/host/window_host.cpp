@@ -30,6 +30,8 @@ uint64_t ticks_since(Clock::time_point start) {
 // Short waits are spun: the retrace pulse lasts 64 microseconds, less than a
 // sleep's overshoot.
 constexpr uint64_t spin_ticks = machine::ticks_per_ms / 4;
+// Longest sleep between looks at the signals.
+constexpr uint64_t max_sleep_ms = 20;
 
 // The display follows the wall clock; while the program waits for it, the
 // main thread sleeps in the window's event queue.
@@ -42,14 +44,17 @@ class WindowClock final : public machine::VideoClock {
 
   void wait_until(uint64_t tick) override {
     const uint64_t now = now_ticks();
-    uint64_t sleep_ticks = tick > now + spin_ticks ? tick - now - spin_ticks : 0;
-    const int sleep_ms = static_cast<int>(
-        std::min<uint64_t>(sleep_ticks / machine::ticks_per_ms, 20));
-    if (sleep_ms == 0 && sleep_ticks > 0) {
+    const uint64_t sleep_ticks =
+        tick > now + spin_ticks ? tick - now - spin_ticks : 0;
+    // Whole milliseconds in the event queue, keeping one in hand for its
+    // wake-up; the rest in one precise sleep on a later call.
+    const int sleep_ms = static_cast<int>(std::min<uint64_t>(
+        sleep_ticks / machine::ticks_per_ms, max_sleep_ms + 1)) - 1;
+    if (sleep_ms <= 0 && sleep_ticks > 0) {
       std::this_thread::sleep_for(std::chrono::microseconds(
           sleep_ticks * 1'000'000 / machine::ticks_per_second));
     }
-    handle_input(sleep_ms);
+    handle_input(std::max(sleep_ms, 0));
   }
 
   void handle_input(int timeout_ms) {
