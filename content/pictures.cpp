@@ -22,4 +22,8 @@ platform::FarPtr background_picture() {
   return platform::far_add(image_block(), embedded::background_offset);
 }
 
+uint16_t font_sheet_size() { return embedded::font_sheet_size; }
+
+uint16_t background_picture_size() { return embedded::background_size; }
+
 }  // namespace content
