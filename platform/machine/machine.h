@@ -72,8 +72,8 @@ struct PortAccess {
 };
 
 // One call of a DOS, BIOS video or mouse driver service, with the registers
-// that name it (AH or AX as the service is called, then BX, CX, DX and ES as
-// far as the call uses them; the rest 0).
+// that name it (AX as the service is called, then BX, CX, DX and the segment
+// register as far as the call uses them; the rest 0).
 struct ServiceCall {
   uint64_t timer_interrupts = 0;
   uint8_t interrupt = 0;  // 0x10, 0x21 or 0x33
@@ -81,7 +81,7 @@ struct ServiceCall {
   uint16_t bx = 0;
   uint16_t cx = 0;
   uint16_t dx = 0;
-  uint16_t es = 0;
+  uint16_t segment = 0;  // ES for 49h and 4Ah, DS for 3Fh into far memory
 };
 
 // One block of the DOS memory arena (the paragraphs after its control block).
@@ -247,6 +247,29 @@ class Machine {
   struct State;
 
  private:
+  // Time and interrupts (machine.cpp).
+  uint32_t render_until_boundary(int16_t* stereo, uint32_t frames);
+  void millisecond_boundary();
+  void deliver_pending();
+  void enter_vector(uint8_t vector);
+  platform::FarPtr read_vector_entry(uint8_t vector) const;
+  void call_far(platform::FarPtr address);
+  void release_program_lock();
+  // The bus (machine_ports.cpp).
+  uint8_t bus_read8(uint16_t port);
+  void bus_write8(uint16_t port, uint8_t value);
+  uint8_t read_input_status();
+  uint8_t observe_display(uint64_t tick);
+  void count_read();
+  void check_switched_off();
+  void report_port(bool output, uint16_t port, uint16_t value, uint8_t width);
+  void report_service(const ServiceCall& call);
+  // The BIOS's handlers (machine_bios.cpp).
+  void install_bios();
+  static void bios_timer(Machine& m);
+  static void bios_keyboard(Machine& m);
+  static void bios_iret(Machine& m);
+
   std::unique_ptr<State> state_;
 };
 

@@ -1,0 +1,233 @@
+// The port bus: the PIC, the PIT, the keyboard data port, the VGA and the
+// card at 0x220; the retrace status computed from the display clock; the
+// program's wait points.
+#include <cstdio>
+
+#include "platform/machine/machine.h"
+#include "platform/machine/machine_state.h"
+
+namespace machine {
+
+namespace {
+
+constexpr uint16_t card_base = 0x220;
+
+bool card_port(uint16_t port) {
+  return (port >= 0x220 && port <= 0x22F) || (port >= 0x320 && port <= 0x32F);
+}
+
+}  // namespace
+
+void Machine::report_port(bool output, uint16_t port, uint16_t value,
+                          uint8_t width) {
+  State& s = *state_;
+  if (!s.port_observer) return;
+  s.port_observer(PortAccess{s.timer_interrupts.load(), output, port, value,
+                             width});
+}
+
+void Machine::report_service(const ServiceCall& call) {
+  State& s = *state_;
+  if (!s.service_observer) return;
+  ServiceCall stamped = call;
+  stamped.timer_interrupts = s.timer_interrupts.load();
+  s.service_observer(stamped);
+}
+
+void Machine::check_switched_off() {
+  if (this_thread.handler_depth > 0 || !state_->switched_off.load()) return;
+  release_program_lock();
+  throw SwitchedOff{};
+}
+
+void Machine::count_read() {
+  State& s = *state_;
+  const uint64_t now = s.now_ticks.load();
+  if (now != s.spin_time) {
+    s.spin_time = now;
+    s.spin_reads = 0;
+  }
+  if (s.config.spin_limit != 0 && ++s.spin_reads > s.config.spin_limit) {
+    fail("spin without yield: %llu reads with no time passing",
+         static_cast<unsigned long long>(s.spin_reads));
+  }
+}
+
+uint8_t Machine::bus_read8(uint16_t port) {
+  State& s = *state_;
+  switch (port) {
+    case 0x20:
+      return s.pic.read_command();
+    case 0x21:
+      return s.pic.read_data();
+    case 0x40:
+    case 0x41:
+    case 0x42:
+      return s.pit.read_counter(port - 0x40);
+    case 0x60:
+      return s.keyboard_data;
+    case 0x3C6:
+    case 0x3C7:
+    case 0x3C8:
+    case 0x3C9:
+      return s.dac.read_port(port);
+    case 0x3DA:  // as part of a 16-bit read: no waiting
+      return vga_timing::status_at(vga_timing::dot_at(
+          s.video_clock != nullptr ? s.video_clock->now_ticks()
+                                   : s.now_ticks.load()));
+    default:
+      break;
+  }
+  if (s.card != nullptr && card_port(port)) {
+    return s.card->read8(static_cast<uint16_t>(port - card_base));
+  }
+  return 0xFF;
+}
+
+void Machine::bus_write8(uint16_t port, uint8_t value) {
+  State& s = *state_;
+  switch (port) {
+    case 0x20:
+      s.pic.write_command(value);
+      deliver_pending();  // an end of interrupt may let a request through
+      return;
+    case 0x21:
+      s.pic.write_data(value);
+      deliver_pending();
+      return;
+    case 0x40:
+    case 0x41:
+    case 0x42:
+      s.pit.write_counter(port - 0x40, value);
+      return;
+    case 0x43:
+      s.pit.write_control(value);
+      return;
+    case 0x3C6:
+    case 0x3C7:
+    case 0x3C8:
+    case 0x3C9:
+      s.dac.write_port(port, value);
+      return;
+    default:
+      break;
+  }
+  if (s.card != nullptr && card_port(port)) {
+    s.card->write8(static_cast<uint16_t>(port - card_base), value);
+  }
+}
+
+uint8_t Machine::observe_display(uint64_t tick) {
+  State& s = *state_;
+  const uint64_t dot = vga_timing::dot_at(tick);
+  uint8_t status = vga_timing::status_at(dot);
+  if (this_thread.handler_depth > 0) return status;
+  const uint64_t retraces = vga_timing::retraces_up_to(dot);
+  while (s.frames_hooked < retraces) {
+    ++s.frames_hooked;
+    if (s.frame_hook) s.frame_hook(s.frames_hooked);
+  }
+  return status;
+}
+
+void Machine::poll_video() {
+  State& s = *state_;
+  observe_display(s.video_clock != nullptr ? s.video_clock->now_ticks()
+                                           : s.now_ticks.load());
+}
+
+uint8_t Machine::read_input_status() {
+  State& s = *state_;
+  const bool program = this_thread.handler_depth == 0;
+  auto now = [&s] {
+    return s.video_clock != nullptr ? s.video_clock->now_ticks()
+                                    : s.now_ticks.load();
+  };
+  // A retrace that began since the program's last poll is reported by this
+  // poll even when its pulse is over, so no poll sequence misses one.
+  auto look = [&](uint64_t tick) {
+    uint8_t status = observe_display(tick);
+    if (program) {
+      const uint64_t retraces =
+          vga_timing::retraces_up_to(vga_timing::dot_at(tick));
+      if (retraces > s.frames_polled) {
+        s.frames_polled = retraces;
+        status |= status_retrace | status_display_disabled;
+      }
+    }
+    return status;
+  };
+  if (!program) return look(now());
+
+  check_switched_off();
+  count_read();
+  uint64_t tick = now();
+  uint8_t status = look(tick);
+  if (status == s.last_status) {
+    const uint64_t edge = vga_timing::tick_of_dot(
+        vga_timing::next_edge(vga_timing::dot_at(tick)));
+    if (s.video_clock != nullptr) {
+      s.video_clock->wait_until(edge);
+    } else {
+      advance_to(edge);
+    }
+    s.spin_reads = 0;
+    check_switched_off();
+    status = look(now());
+  }
+  s.last_status = status;
+  return status;
+}
+
+uint8_t Machine::port_in8(uint16_t port) {
+  if (port == 0x3DA) {
+    const uint8_t status = read_input_status();
+    if (state_->port_observer) {
+      BusGuard guard(*state_);
+      report_port(false, port, status, 8);
+    }
+    return status;
+  }
+  if (this_thread.handler_depth == 0) count_read();
+  BusGuard guard(*state_);
+  const uint8_t value = bus_read8(port);
+  report_port(false, port, value, 8);
+  return value;
+}
+
+uint16_t Machine::port_in16(uint16_t port) {
+  if (this_thread.handler_depth == 0) count_read();
+  State& s = *state_;
+  BusGuard guard(s);
+  uint16_t value;
+  if (s.card != nullptr && card_port(port)) {
+    value = s.card->read16(static_cast<uint16_t>(port - card_base));
+  } else {
+    const uint8_t low = bus_read8(port);
+    value = static_cast<uint16_t>(
+        low | bus_read8(static_cast<uint16_t>(port + 1)) << 8);
+  }
+  report_port(false, port, value, 16);
+  return value;
+}
+
+void Machine::port_out8(uint16_t port, uint8_t value) {
+  BusGuard guard(*state_);
+  report_port(true, port, value, 8);
+  bus_write8(port, value);
+}
+
+void Machine::port_out16(uint16_t port, uint16_t value) {
+  State& s = *state_;
+  BusGuard guard(s);
+  report_port(true, port, value, 16);
+  if (s.card != nullptr && card_port(port)) {
+    s.card->write16(static_cast<uint16_t>(port - card_base), value);
+  } else {
+    bus_write8(port, static_cast<uint8_t>(value));
+    bus_write8(static_cast<uint16_t>(port + 1),
+               static_cast<uint8_t>(value >> 8));
+  }
+}
+
+}  // namespace machine
