@@ -62,7 +62,8 @@ void read_patterns(uint32_t bytes) {
 // from its own place in the file.
 void skip_sample_data(platform::FarPtr buffer, uint32_t bytes) {
   while (bytes > 0) {
-    const uint16_t count = bytes > sample_length_max ? sample_length_max : static_cast<uint16_t>(bytes);
+    const uint16_t count =
+        bytes > sample_length_max ? sample_length_max : static_cast<uint16_t>(bytes);
     read_module_file(count, buffer);
     bytes -= count;
   }
@@ -97,8 +98,8 @@ void load_sample(uint16_t index, platform::FarPtr buffer) {
   if (words > 2 && !card_full) {
     // Longer than the buffer takes (a damaged file): the first 65,534
     // bytes are kept, the rest is dropped.
-    const uint16_t length = file_bytes > sample_length_max ? sample_length_max
-                                                           : static_cast<uint16_t>(file_bytes);
+    const uint16_t length =
+        file_bytes > sample_length_max ? sample_length_max : static_cast<uint16_t>(file_bytes);
     if (module.upload_address + length + 1 > card_memory_bytes) {
       card_full = true;
     } else {
@@ -138,7 +139,8 @@ void load_sample(uint16_t index, platform::FarPtr buffer) {
 }
 
 void load_samples() {
-  const platform::dos::MemoryResult block = platform::dos::allocate_memory(sample_buffer_paragraphs);
+  const platform::dos::MemoryResult block =
+      platform::dos::allocate_memory(sample_buffer_paragraphs);
   if (!block.ok) {
     module.module_error = ModuleError::out_of_memory;
     return;
@@ -170,8 +172,8 @@ void load_patterns_and_samples(uint16_t order_offset) {
       highest = module.order_table[i];
     }
   }
-  const uint32_t pattern_bytes = uint32_t{static_cast<uint16_t>(highest + 1)} *
-                                 player_state.channel_count * 256;
+  const uint32_t pattern_bytes =
+      uint32_t{static_cast<uint16_t>(highest + 1)} * player_state.channel_count * 256;
 
   const platform::dos::MemoryResult block =
       platform::dos::allocate_memory(static_cast<uint16_t>(pattern_bytes / paragraph_bytes));

@@ -1,6 +1,7 @@
 // The player's two static records.
-#include "player/module_data.h"
 #include "player/player_state.h"
+
+#include "player/module_data.h"
 
 namespace player {
 

@@ -18,7 +18,28 @@ struct SampleSpec {
   // The sample's bytes in the file; when empty, 2 x length_words bytes of
   // sample_byte(sample index, k) are written.
   std::vector<uint8_t> data;
+
+  SampleSpec& loop(uint16_t start, uint16_t length) {
+    loop_start = start;
+    loop_length = length;
+    return *this;
+  }
+  SampleSpec& with_finetune(uint8_t value) {
+    finetune = value;
+    return *this;
+  }
+  SampleSpec& with_volume(uint8_t value) {
+    volume = value;
+    return *this;
+  }
 };
+
+// A sample of `words` 16-bit words of default data, volume 64, no loop.
+inline SampleSpec sample_of(uint16_t words) {
+  SampleSpec spec;
+  spec.length_words = words;
+  return spec;
+}
 
 struct ModuleSpec {
   // Four bytes at offset 1080; empty makes a 15-sample module, which has
