@@ -1,0 +1,27 @@
+// A small valid issue of text sources, built in memory, for the converter's
+// tests: 21 files, pages of 10 short lines, contents lines made from the
+// articles' titles. Lines are at known places so a test can spoil one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/issue.h"
+
+namespace fixture {
+
+inline constexpr int lines_per_page = 10;
+
+std::vector<tools::SourceText> valid_issue();
+
+// The text of file number n (0 = contents).
+std::string& file(std::vector<tools::SourceText>& issue, int n);
+
+// File line (1-based) of line `line` (0-based) of page `page` (0-based) of an
+// article file; pages are separated by one @page line.
+int article_line(int page, int line);
+
+// Replaces one whole line (1-based) of a text.
+void replace_line(std::string& text, int file_line, const std::string& with);
+
+}  // namespace fixture
