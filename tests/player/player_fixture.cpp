@@ -64,9 +64,7 @@ std::vector<Access> without_read_values(std::vector<Access> accesses) {
   return accesses;
 }
 
-PlayerFixture::PlayerFixture()
-    : machine_(std::make_unique<machine::Machine>()),
-      installer_(std::make_unique<machine::Installer>(*machine_)) {
+PlayerFixture::PlayerFixture() {
   player::module = {};
   player::player_state = {};
   platform::dos::resize_memory(platform::dos::own_block(), own_block_paragraphs);
@@ -79,6 +77,7 @@ PlayerFixture::PlayerFixture()
   std::filesystem::create_directories(directory_);
   std::filesystem::current_path(directory_);
 
+  // In place of the TestMachine's own records, which keep every access.
   machine_->set_port_observer([this](const machine::PortAccess& access) {
     if (recording_) accesses_.push_back(access);
   });
@@ -91,8 +90,6 @@ PlayerFixture::~PlayerFixture() {
   std::filesystem::current_path(previous_directory_);
   std::error_code ignored;
   std::filesystem::remove_all(directory_, ignored);
-  installer_.reset();
-  machine_.reset();
 }
 
 void PlayerFixture::start_recording() {

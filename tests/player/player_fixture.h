@@ -1,7 +1,8 @@
-// A fresh emulated machine per test for the player's tests, with the port
-// traffic and the DOS calls recorded, a scratch folder as the current
-// directory (the machine's files are read from there) and read-back of card
-// memory through the card's own ports.
+// A fresh TestMachine per test for the player's tests, with port traffic and
+// DOS calls recorded only while a test asks for them (a module upload makes
+// millions of port writes), a scratch folder as the current directory (the
+// machine's files are read from there) and read-back of card memory through
+// the card's own ports.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "platform/far_ptr.h"
 #include "platform/machine/machine.h"
+#include "tests/support/test_machine.h"
 
 namespace player_test {
 
@@ -64,7 +66,7 @@ class PlayerFixture : public testing::Test {
   PlayerFixture();
   ~PlayerFixture() override;
 
-  machine::Machine& machine() { return *machine_; }
+  machine::Machine& machine() { return pc_.machine(); }
 
   // Port traffic from now on (earlier records are dropped).
   void start_recording();
@@ -99,8 +101,8 @@ class PlayerFixture : public testing::Test {
   uint32_t pit_divisor() const { return machine_->pit_divisor(); }
 
  private:
-  std::unique_ptr<machine::Machine> machine_;
-  std::unique_ptr<machine::Installer> installer_;
+  test_support::TestMachine pc_;
+  machine::Machine* machine_ = &pc_.machine();
   std::filesystem::path previous_directory_;
   std::filesystem::path directory_;
   bool recording_ = false;
