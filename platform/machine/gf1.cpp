@@ -78,7 +78,7 @@ constexpr uint8_t written_control(uint8_t old_value, uint8_t value) {
 
 }  // namespace
 
-Gf1::Gf1() : dram_(gf1::dram_size, 0) {}
+Gf1::Gf1() : dram_(gf1::dram_size + 1, 0) {}
 
 uint32_t Gf1::dram_address() const {
   return ((static_cast<uint32_t>(globals_[reg::dram_address_high & 0x0F]) & 0x0F)
@@ -103,9 +103,12 @@ void Gf1::write8(uint16_t offset, uint8_t value) {
     case Gf1Port::data_high:
       write_register(static_cast<uint16_t>(value << 8 | data_low_latch_));
       break;
-    case Gf1Port::dram_data:
-      dram_[dram_address()] = value;
+    case Gf1Port::dram_data: {
+      const uint32_t address = dram_address();
+      dram_[address] = value;
+      if (address == 0) dram_[gf1::dram_size] = value;  // the voices' wrap copy
       break;
+    }
     default:
       break;  // MIDI, timers, IRQ/DMA latches: not modelled, writes go nowhere
   }

@@ -1,5 +1,12 @@
 #include "platform/machine/gf1_voice.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/machine/gf1_tables.h"
 
 namespace machine::gf1 {
@@ -8,19 +15,37 @@ namespace {
 namespace bit = control_bit;
 
 // The byte at the position and the byte after it (always +1 in memory,
-// whatever the direction or the loop points, wrapping at 1 MB), weighted by
-// the top 8 bits of the 9-bit fraction. 8-bit data sits in the high byte:
-// s0 * (256 - f) + s1 * f.
+// whatever the direction or the loop points; `dram` repeats byte 0 after
+// the last address, so this wraps at 1 MB), weighted by the top 8 bits of
+// the 9-bit fraction. 8-bit data sits in the high byte: s0 * (256 - f) +
+// s1 * f.
 inline int32_t interpolate(const uint8_t* dram, uint32_t position) {
   const uint32_t address = position >> 9;
   const int32_t s0 = static_cast<int8_t>(dram[address]);
-  const int32_t s1 = static_cast<int8_t>(dram[(address + 1) & dram_mask]);
+  const int32_t s1 = static_cast<int8_t>(dram[address + 1]);
   const int32_t weight = static_cast<int32_t>((position >> 1) & 0xFF);
   return s0 * 256 + (s1 - s0) * weight;
 }
 
-inline int32_t apply(int32_t sample, SideGain gain) {
-  return (sample * gain.multiplier) >> gain.shift;
+// A side's gain as one 64-bit factor: (s * m) >> k is (s * (m << (32 - k)))
+// >> 32 exactly (k is 9..24), and a constant shift is cheaper than a
+// variable one in the inner loop.
+struct Factors {
+  int64_t left;
+  int64_t right;
+};
+
+inline int64_t factor(SideGain gain) {
+  return static_cast<int64_t>(gain.multiplier) << (32 - gain.shift);
+}
+
+inline Factors factors(const Gf1Voice& voice) {
+  const PanGains gains = pan_gains(voice.volume, voice.pan);
+  return {factor(gains.left), factor(gains.right)};
+}
+
+inline int32_t apply(int32_t sample, int64_t gain_factor) {
+  return static_cast<int32_t>((sample * gain_factor) >> 32);
 }
 
 // The position the voice would move to this frame, and whether that passes
@@ -130,13 +155,81 @@ void step_ramp(Gf1Voice& voice, uint32_t number, uint32_t frame) {
   voice.volume = static_cast<uint16_t>(next);
 }
 
+// Frames the voice can move from `position` before a step could pass its
+// boundary: within them no end test can fire and no arithmetic wraps.
+inline uint32_t frames_inside(const Gf1Voice& voice, uint32_t position) {
+  const uint32_t step = voice.frequency_control >> 1;
+  const bool backward = voice.wave_control & bit::backward;
+  if (backward ? position < voice.start : position > voice.end) return 0;
+  if (step == 0) return UINT32_MAX;
+  return (backward ? position - voice.start : voice.end - position) / step;
+}
+
+// Adds (sample * multiplier) >> shift for each side to `mix`, interleaved.
+// The scalar loop is the definition; the SSE2 loop computes the same
+// integers eight frames at a time (16 x 16-bit products widened to 32 bits,
+// one arithmetic shift a side).
+void weight_samples(const int16_t* samples, uint32_t count, PanGains gains,
+                    int32_t* mix) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i left_multiplier =
+      _mm_set1_epi16(static_cast<int16_t>(gains.left.multiplier));
+  const __m128i right_multiplier =
+      _mm_set1_epi16(static_cast<int16_t>(gains.right.multiplier));
+  const __m128i left_shift = _mm_cvtsi32_si128(gains.left.shift);
+  const __m128i right_shift = _mm_cvtsi32_si128(gains.right.shift);
+  for (; i + 8 <= count; i += 8) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+    const __m128i left_low = _mm_mullo_epi16(s, left_multiplier);
+    const __m128i left_high = _mm_mulhi_epi16(s, left_multiplier);
+    const __m128i right_low = _mm_mullo_epi16(s, right_multiplier);
+    const __m128i right_high = _mm_mulhi_epi16(s, right_multiplier);
+    const __m128i left_0 = _mm_sra_epi32(_mm_unpacklo_epi16(left_low, left_high), left_shift);
+    const __m128i left_4 = _mm_sra_epi32(_mm_unpackhi_epi16(left_low, left_high), left_shift);
+    const __m128i right_0 = _mm_sra_epi32(_mm_unpacklo_epi16(right_low, right_high), right_shift);
+    const __m128i right_4 = _mm_sra_epi32(_mm_unpackhi_epi16(right_low, right_high), right_shift);
+    __m128i* out = reinterpret_cast<__m128i*>(mix + 2 * i);
+    _mm_storeu_si128(out + 0, _mm_add_epi32(_mm_loadu_si128(out + 0), _mm_unpacklo_epi32(left_0, right_0)));
+    _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_unpackhi_epi32(left_0, right_0)));
+    _mm_storeu_si128(out + 2, _mm_add_epi32(_mm_loadu_si128(out + 2), _mm_unpacklo_epi32(left_4, right_4)));
+    _mm_storeu_si128(out + 3, _mm_add_epi32(_mm_loadu_si128(out + 3), _mm_unpackhi_epi32(left_4, right_4)));
+  }
+#endif
+  for (; i < count; ++i) {
+    mix[2 * i] += (samples[i] * gains.left.multiplier) >> gains.left.shift;
+    mix[2 * i + 1] += (samples[i] * gains.right.multiplier) >> gains.right.shift;
+  }
+}
+
+// Mixes `count` frames of a voice at constant gains moving `delta` a frame
+// (modulo 2^32, so a backward step is its negation); returns the position
+// reached. The caller makes sure no boundary lies within the run. The
+// interpolated samples (16 bits) are fetched first, then weighted.
+uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
+                 uint32_t count, PanGains gains, int32_t* mix) {
+  constexpr uint32_t piece = 64;
+  int16_t samples[piece];
+  while (count > 0) {
+    const uint32_t n = count < piece ? count : piece;
+    for (uint32_t i = 0; i < n; ++i) {
+      samples[i] = static_cast<int16_t>(interpolate(dram, position));
+      position += delta;
+    }
+    weight_samples(samples, n, gains, mix);
+    mix += 2 * n;
+    count -= n;
+  }
+  return position;
+}
+
 }  // namespace
 
 void render_voice(Gf1Voice& voice, uint32_t number, const uint8_t* dram,
                   uint32_t first_frame, uint32_t frames, int32_t* mix,
                   int32_t* level) {
+  Factors gains = factors(voice);
   if (!wave_running(voice) && !ramp_running(voice)) {
-    const PanGains gains = pan_gains(voice.volume, voice.pan);
     const int32_t sample = interpolate(dram, voice.position);
     level[0] += apply(sample, gains.left);
     level[1] += apply(sample, gains.right);
@@ -144,7 +237,6 @@ void render_voice(Gf1Voice& voice, uint32_t number, const uint8_t* dram,
     return;
   }
 
-  PanGains gains = pan_gains(voice.volume, voice.pan);
   uint32_t i = 0;
   // While the ramp runs, the gains can change from one frame to the next.
   for (; i < frames && ramp_running(voice); ++i) {
@@ -158,34 +250,31 @@ void render_voice(Gf1Voice& voice, uint32_t number, const uint8_t* dram,
     }
     const uint16_t before = voice.volume;
     step_ramp(voice, number, first_frame + i);
-    if (voice.volume != before) gains = pan_gains(voice.volume, voice.pan);
+    if (voice.volume != before) gains = factors(voice);
   }
 
-  // The volume holds from here to the end of the block.
-  const SideGain left = gains.left;
-  const SideGain right = gains.right;
-  const uint32_t step = voice.frequency_control >> 1;
-  for (; i < frames && wave_running(voice); ++i) {
+  // The volume holds from here to the end of the block: runs of frames up
+  // to the next boundary, then the boundary frame with its end test.
+  while (i < frames && wave_running(voice)) {
+    const uint32_t run = std::min(frames - i, frames_inside(voice, voice.position));
+    const uint32_t step = voice.frequency_control >> 1;
+    const uint32_t delta = (voice.wave_control & bit::backward) ? 0u - step : step;
+    voice.position = mix_run(dram, voice.position, delta, run,
+                             pan_gains(voice.volume, voice.pan), mix + 2 * i);
+    i += run;
+    if (i == frames) break;
     const int32_t sample = interpolate(dram, voice.position);
-    mix[2 * i] += apply(sample, left);
-    mix[2 * i + 1] += apply(sample, right);
-    if (voice.wave_control & bit::backward) {
-      step_wave(voice);
-      continue;
-    }
-    const uint32_t next = (voice.position + step) & position_mask;
-    if (next > voice.end) {
-      cross_boundary(voice, next);
-    } else {
-      voice.position = next;
-    }
+    mix[2 * i] += apply(sample, gains.left);
+    mix[2 * i + 1] += apply(sample, gains.right);
+    step_wave(voice);
+    ++i;
   }
 
   if (i < frames) {
     // Stopped with the ramp stopped: the frozen position sounds on.
     const int32_t sample = interpolate(dram, voice.position);
-    const int32_t out_left = apply(sample, left);
-    const int32_t out_right = apply(sample, right);
+    const int32_t out_left = apply(sample, gains.left);
+    const int32_t out_right = apply(sample, gains.right);
     if (out_left != 0 || out_right != 0) {
       for (; i < frames; ++i) {
         mix[2 * i] += out_left;

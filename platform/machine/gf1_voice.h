@@ -51,6 +51,9 @@ constexpr bool ramp_running(const Gf1Voice& voice) {
   return (voice.ramp_control & (control_bit::stopped | control_bit::stop)) == 0;
 }
 
+// `dram` holds dram_size bytes and then a copy of byte 0, so the byte after
+// the last address is read without a wrap test.
+//
 // The voice's frames [first_frame, first_frame + frames) of the card's frame
 // count: adds its output to `mix` (interleaved left/right) and advances its
 // position and volume ramp frame by frame. A voice whose wave and ramp are
