@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos.h"
 #include "platform/far_ptr.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/sound_card.h"
@@ -28,6 +29,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// ProTracker modules carry one of these at offset 1080; the packages also
+// hold files of other trackers under the same extension.
+bool has_protracker_signature(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  char signature[5] = {};
+  const bool read = std::fseek(file, 1080, SEEK_SET) == 0 && std::fread(signature, 1, 4, file) == 4;
+  std::fclose(file);
+  const std::string text(signature);
+  return read && (text == "M.K." || text == "FLT4" || text == "6CHN" || text == "8CHN" || text == "OCTA");
+}
+
 std::vector<fs::path> installed_modules() {
   std::vector<fs::path> found;
   for (const char* root : {"/usr/share/games/tecnoballz", "/usr/share/games/madbomber"}) {
@@ -35,7 +50,7 @@ std::vector<fs::path> installed_modules() {
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
       std::string extension = it->path().extension().string();
       std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-      if (it->is_regular_file() && extension == ".mod") {
+      if (it->is_regular_file() && extension == ".mod" && has_protracker_signature(it->path())) {
         found.push_back(it->path());
       }
     }
@@ -80,7 +95,12 @@ std::vector<int16_t> record(machine::Machine& pc, uint32_t seconds) {
   return audio;
 }
 
+// The program's own block as the start-up leaves it, so that DOS has room
+// for the pattern memory.
+void shrink_own_block() { platform::dos::resize_memory(platform::dos::own_block(), 0x2000); }
+
 void start_song() {
+  shrink_own_block();
   player::gus_init();
   player::set_player_defaults();
   const player::LoadResult result = player::load_module("tormiel.mo4");
@@ -139,6 +159,7 @@ TEST(RealModules, IsolatedNotePlaysAtThePitchOfItsPeriod) {
   // it ends or loops, and has a volume.
   machine::Machine pc;
   machine::Installer installer(pc);
+  shrink_own_block();
   std::unique_ptr<ModuleDirectory> directory;
   uint16_t chosen = player::sample_count_max;
   auto straight_run = [](const player::SampleInfo& s) -> uint32_t {

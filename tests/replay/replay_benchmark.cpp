@@ -26,6 +26,7 @@ constexpr uint32_t one_minute_ms = 60'000;
 // channel gets a note every other row and an effect on most rows.
 void build_song() {
   using player::module;
+  platform::dos::resize_memory(platform::dos::own_block(), 0x2000);
   player::gus_init();
   player::set_player_defaults();
   module = player::ModuleData{};

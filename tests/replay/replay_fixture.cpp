@@ -18,7 +18,12 @@ struct ReplayTest::Machine {
 };
 
 ReplayTest::ReplayTest() : machine_(std::make_unique<Machine>()) {
-  player::build_frequency_table();
+  // The program's own block as the start-up leaves it, so that DOS has room
+  // for the pattern memory.
+  platform::dos::resize_memory(platform::dos::own_block(), 0x2000);
+  // The card reset and set up as at start-up (a GF1 in reset keeps no voice
+  // registers); this also builds frequency_table.
+  player::gus_init();
   make_song(4, 1);
 }
 

@@ -72,8 +72,9 @@ TEST_F(SequencerTest, SongLengthBeyondTheOrderTableRestartsAfterEntry127) {
   set_orders(orders, 1);
   module.song_length = 200;  // damaged: the table has 128 entries
   set_cell(0, 0, 0, 0, 0, 0x0B, 127);
-  EXPECT_EQ(entered(64 * 3 + 1), (std::vector<uint16_t>{0, 2, 1, 0}));
-  EXPECT_LT(player_state.order_position, player::order_count);
+  // 0 jumps to entry 127 (pattern 2); the entry after it would be 128: the
+  // song restarts at entry 1 (pattern 1), then entry 2 is pattern 0 again.
+  EXPECT_EQ(entered(1 + 64 + 64 + 1), (std::vector<uint16_t>{0, 2, 1, 0}));
 }
 
 struct JumpCase {

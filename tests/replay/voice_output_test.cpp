@@ -189,7 +189,7 @@ TEST_F(VoiceOutputTest, SampleNumberWithoutANote) {
     make_song(4, 1);
     set_sample(1, {.dram_address = 0x1000, .length = 3000, .volume = 20});
     set_sample(2, {.dram_address = 0x9000, .length = 5000, .volume = 45, .loop_start = 10,
-                   .loop_length = 100});
+                   .loop_length = 4900});
     set_sample(3, {.dram_address = 0xC000, .length = 700, .volume = 45});
     playing(0, 1, 10);
     place_voice(0, 0x1000 + 1000);
