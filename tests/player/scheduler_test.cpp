@@ -211,4 +211,31 @@ TEST_F(SchedulerTest, RateOf12GivesTwelveTicksASecond) {
   player::stop_player();
 }
 
+// Without a module file the player starts all the same; the sequencer has no
+// pattern memory to read, so no voice is ever started, while the update step
+// keeps writing every voice's volume and frequency.
+TEST_F(SchedulerTest, ReplayAfterAFailedLoadStaysSilent) {
+  player::gus_init();
+  player::set_player_defaults();
+  ASSERT_EQ(player::load_module("TORMIEL.MO4").error, player::ModuleError::open_failed);
+  start();
+  start_recording();
+  run_interrupts(1000);
+
+  size_t frequency_writes = 0;
+  size_t voice_starts = 0;
+  const std::vector<Access> accesses = recorded();
+  for (size_t i = 0; i + 1 < accesses.size(); ++i) {
+    if (accesses[i] == Access{true, 0x323, 0x01, 8}) ++frequency_writes;
+    if (accesses[i] == Access{true, 0x323, 0x00, 8} && accesses[i + 1].port == 0x325 &&
+        accesses[i + 1].value != 0x03) {
+      ++voice_starts;
+    }
+  }
+  EXPECT_EQ(frequency_writes, ticks.size() * 4);
+  EXPECT_EQ(voice_starts, 0u);
+  EXPECT_EQ(ticks.size(), 49u);  // interrupts 21, 41, ... 981
+  player::stop_player();
+}
+
 }  // namespace
