@@ -1,0 +1,50 @@
+// Speed of the machine in a headless run: a minute of machine time with the
+// display loop polling the retrace and a 1 kHz timer handler, as the magazine
+// runs, with and without the card.
+#include <benchmark/benchmark.h>
+
+#include "platform/far_ptr.h"
+#include "platform/interrupts.h"
+#include "platform/ports.h"
+#include "platform/video_memory.h"
+#include "platform/machine/machine.h"
+
+namespace {
+
+void timer_handler() {
+  platform::port_out8(0x20, 0x20);
+  platform::port_out8(0x322, 0);  // a card write per interrupt
+  platform::port_out8(0x323, 0x0D);
+}
+
+void run_minute(benchmark::State& state, bool card) {
+  for (auto _ : state) {
+    machine::MachineConfig config;
+    config.card_present = card;
+    machine::Machine pc(config);
+    machine::Installer installer(pc);
+    platform::write_vector(8, platform::handler_address(timer_handler));
+    platform::port_out8(0x43, 0x36);
+    platform::port_out8(0x40, 0xA9);
+    platform::port_out8(0x40, 0x04);
+    static uint8_t frame[64000];
+    while (pc.ms_elapsed() < 60000) {
+      while ((platform::port_in8(0x3DA) & 0x08) == 0) {
+      }
+      while ((platform::port_in8(0x3DA) & 0x08) != 0) {
+      }
+      platform::far_copy_from_near(platform::video_memory, frame, 64000);
+    }
+    benchmark::DoNotOptimize(pc.timer_interrupts());
+  }
+}
+
+void BM_MinuteWithoutCard(benchmark::State& state) { run_minute(state, false); }
+void BM_MinuteWithIdleGf1(benchmark::State& state) { run_minute(state, true); }
+
+BENCHMARK(BM_MinuteWithoutCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinuteWithIdleGf1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
