@@ -68,7 +68,7 @@ void update_position(ChannelState& channel) {
         gus_write8(Gf1Register::voice_control, voice_stopped);
       }
       break;
-    case 1:  // sample change without a note start: go on in the new sample
+    case 1:  // sample change without a note start: go on in the changed sample
       if (channel.sample != channel.previous_sample) {
         if (channel.sample_offset == 0) {
           channel.sample_offset = distance_into_previous_sample(channel);
