@@ -143,6 +143,11 @@ int run_window(Session& session, Program program) {
     print_error(error);
     return 1;
   }
+  // The display's clock starts once the devices are open, as the program
+  // does.
+  MachineAudio source(machine);
+  SdlAudio audio;
+  const std::string audio_error = audio.open(source);
   const Clock::time_point start = Clock::now();
   WindowClock clock(session, window, start);
   machine.set_video_clock(&clock);
@@ -150,14 +155,11 @@ int run_window(Session& session, Program program) {
     session.start_frame(frame);
     clock.present();
   });
-
-  MachineAudio source(machine);
-  SdlAudio audio;
   std::unique_ptr<TimerThread> timer;
-  if (const std::string error = audio.open(source); error.empty()) {
+  if (audio_error.empty()) {
     audio.start();
   } else {
-    print_error(error + "; running silent");
+    print_error(audio_error + "; running silent");
     timer = std::make_unique<TimerThread>(machine, start);
   }
 

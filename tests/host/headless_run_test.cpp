@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <sstream>
@@ -49,7 +50,7 @@ TEST(HeadlessRun, FramesSwitchOffAndTheReportCountsMachineTime) {
 
 TEST(HeadlessRun, ScreenshotShowsTheScreenThroughThePalette) {
   const auto script = scratch("still.mouse");
-  write_text(script, "0 move 100 50\n");
+  write_text(script, "1 move 100 50\n");
   const auto png = scratch("frame3.png");
   const Finished run = run_probe({"--frames", "5", "--mouse", script.string(),
                                   "--screenshot", "3:" + png.string()});
@@ -60,12 +61,12 @@ TEST(HeadlessRun, ScreenshotShowsTheScreenThroughThePalette) {
   ASSERT_EQ(image.height, 200u);
   // Shown at retrace 3: what the probe drew after retrace 2.
   EXPECT_EQ(pixel(image, 0, 0), probe_colour(2));
-  for (const auto [x, y] : {std::pair{5, 0}, {319, 0}, {0, 199}, {319, 199}, {99, 50},
+  for (const auto& [x, y] : {std::pair{5, 0}, {319, 0}, {0, 199}, {319, 199}, {99, 50},
                             {104, 50}, {160, 100}}) {
     EXPECT_EQ(pixel(image, x, y), probe_colour(probe::background_colour(x, y)))
         << x << "," << y;
   }
-  for (const auto [x, y] : {std::pair{100, 50}, {103, 53}}) {
+  for (const auto& [x, y] : {std::pair{100, 50}, {103, 53}}) {
     EXPECT_EQ(pixel(image, x, y), probe_colour(probe::marker_colour(0))) << x << "," << y;
   }
 }
@@ -80,13 +81,16 @@ TEST(HeadlessRun, MouseScriptDrivesWhatTheProgramSeesAndItsExitCodeIsKept) {
              "8 press middle\n"
              "9 release middle\n"
              "12 press right\n");
-  const auto shot4 = scratch("m4.png"), shot7 = scratch("m7.png"),
-             shot9 = scratch("m9.png"), shot10 = scratch("m10.png");
+  const int shot_frames[] = {2, 3, 5, 6, 7, 9, 10};
   const auto report = scratch("m.json");
-  const Finished run = run_probe(
-      {"--mouse", script.string(), "--report", report.string(), "--screenshot",
-       "4:" + shot4.string(), "--screenshot", "7:" + shot7.string(),
-       "--screenshot", "9:" + shot9.string(), "--screenshot", "10:" + shot10.string()});
+  std::vector<std::string> arguments = {"--mouse", script.string(), "--report",
+                                        report.string()};
+  for (const int frame : shot_frames) {
+    arguments.push_back("--screenshot");
+    arguments.push_back(std::to_string(frame) + ":" +
+                        scratch("m" + std::to_string(frame) + ".png").string());
+  }
+  const Finished run = run_probe(arguments);
   // The probe ends at the right button with 40 + the button word: left and
   // right held.
   EXPECT_EQ(run.status, 43) << run.err;
@@ -96,17 +100,25 @@ TEST(HeadlessRun, MouseScriptDrivesWhatTheProgramSeesAndItsExitCodeIsKept) {
   EXPECT_EQ(report_number(r, "frames"), 12u);
   EXPECT_EQ(run.out, console_greeting + "bye\n\r");
 
-  // Events apply at the start of their retrace; a screenshot at retrace n
-  // shows what the program drew after reading the mouse at retrace n - 1.
-  const PngImage at4 = read_png(shot4.string());
-  EXPECT_EQ(pixel(at4, 10, 20), probe_colour(probe::marker_colour(0)));
-  const PngImage at7 = read_png(shot7.string());
-  EXPECT_EQ(pixel(at7, 200, 150), probe_colour(probe::marker_colour(1)));
-  EXPECT_EQ(pixel(at7, 10, 20), probe_colour(probe::background_colour(10, 20)));
-  const PngImage at9 = read_png(shot9.string());
-  EXPECT_EQ(pixel(at9, 201, 151), probe_colour(probe::marker_colour(1 | 4)));
-  const PngImage at10 = read_png(shot10.string());
-  EXPECT_EQ(pixel(at10, 203, 153), probe_colour(probe::marker_colour(1)));
+  // Events apply at the start of their retrace, before the program reads the
+  // mouse at its end; a screenshot at retrace n shows what the program drew
+  // after its read at retrace n - 1.
+  const auto shot = [&](int frame) {
+    return read_png(scratch("m" + std::to_string(frame) + ".png").string());
+  };
+  const auto marker = [](unsigned buttons) {
+    return probe_colour(probe::marker_colour(buttons));
+  };
+  const Rgb background_10_20 = probe_colour(probe::background_colour(10, 20));
+  EXPECT_EQ(pixel(shot(2), 10, 20), background_10_20);
+  EXPECT_EQ(pixel(shot(3), 10, 20), marker(0));
+  EXPECT_EQ(pixel(shot(5), 13, 23), marker(0));
+  EXPECT_EQ(pixel(shot(6), 10, 20), marker(1));
+  const PngImage at7 = shot(7);
+  EXPECT_EQ(pixel(at7, 200, 150), marker(1));
+  EXPECT_EQ(pixel(at7, 10, 20), background_10_20);
+  EXPECT_EQ(pixel(shot(9), 201, 151), marker(1 | 4));
+  EXPECT_EQ(pixel(shot(10), 203, 153), marker(1));
 }
 
 TEST(HeadlessRun, SameOptionsGiveTheSameRunBitForBit) {
@@ -148,6 +160,16 @@ TEST(HeadlessRun, SameOptionsGiveTheSameRunBitForBit) {
   EXPECT_EQ(le32(40), first.wav.size() - 44);
   const double seconds = static_cast<double>(first.wav.size() - 44) / 4 / 30870;
   EXPECT_NEAR(seconds, 70 / 70.086, 0.03);
+  // It holds the probe's square wave, both halves of it.
+  int16_t lowest = 0, highest = 0;
+  for (size_t at = 44; at + 1 < first.wav.size(); at += 2) {
+    const auto sample = static_cast<int16_t>(static_cast<uint8_t>(first.wav[at]) |
+                                             static_cast<uint8_t>(first.wav[at + 1]) << 8);
+    lowest = std::min(lowest, sample);
+    highest = std::max(highest, sample);
+  }
+  EXPECT_LT(lowest, -1000);
+  EXPECT_GT(highest, 1000);
 
   // The trace: the probe's timer set-up, its end-of-interrupt writes and its
   // card accesses, one access a line.

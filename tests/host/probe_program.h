@@ -17,10 +17,11 @@ constexpr unsigned char background_colour(int x, int y) {
 constexpr unsigned char marker_colour(unsigned buttons) {
   return static_cast<unsigned char>(0xC8 + buttons);
 }
-// Palette entry i: red i & 63, green (3 i) & 63, blue 63 - (i & 63).
+// Palette entry i: red i & 63, green i / 4, blue 63 - (i & 63); no two
+// entries alike.
 constexpr unsigned char palette_value(int entry, int component) {
   return static_cast<unsigned char>(component == 0   ? entry & 63
-                                    : component == 1 ? (entry * 3) & 63
+                                    : component == 1 ? (entry >> 2) & 63
                                                      : 63 - (entry & 63));
 }
 

@@ -1,7 +1,5 @@
 // The window host under Xvfb, running the probe program as a child process.
 // Skipped when Xvfb is not installed.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 
 #include "tests/host/child_process.h"
 #include "tests/host/host_run_support.h"
+#include "tests/host/x11_windows.h"
 
 namespace host::test {
 namespace {
@@ -51,52 +50,8 @@ class XvfbTest : public ::testing::Test {
     return {"DISPLAY=" + display_, std::string("SDL_AUDIODRIVER=") + audio};
   }
 
-  // Sends the window manager's close request to the host's window.
-  bool close_window() const {
-    Display* x = XOpenDisplay(display_.c_str());
-    if (x == nullptr) return false;
-    const Window window = find_window(x, DefaultRootWindow(x));
-    if (window != 0) {
-      XEvent event{};
-      event.xclient.type = ClientMessage;
-      event.xclient.window = window;
-      event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-      event.xclient.format = 32;
-      event.xclient.data.l[0] =
-          static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-      event.xclient.data.l[1] = CurrentTime;
-      XSendEvent(x, window, False, NoEventMask, &event);
-      XFlush(x);
-    }
-    XCloseDisplay(x);
-    return window != 0;
-  }
-
-  bool window_exists() const {
-    Display* x = XOpenDisplay(display_.c_str());
-    if (x == nullptr) return false;
-    const bool found = find_window(x, DefaultRootWindow(x)) != 0;
-    XCloseDisplay(x);
-    return found;
-  }
-
-  static Window find_window(Display* x, Window under) {
-    char* name = nullptr;
-    if (XFetchName(x, under, &name) != 0 && name != nullptr) {
-      const bool match = std::string(name) == "TORMIEL";
-      XFree(name);
-      if (match) return under;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(x, under, &root, &parent, &children, &count) != 0) {
-      for (unsigned int i = 0; i < count && found == 0; ++i)
-        found = find_window(x, children[i]);
-      if (children != nullptr) XFree(children);
-    }
-    return found;
-  }
+  bool close_window() const { return x11_close_window(display_, "TORMIEL"); }
+  bool window_exists() const { return x11_window_exists(display_, "TORMIEL"); }
 
   bool wait_for_window() const {
     for (int i = 0; i < 500; ++i) {
@@ -132,13 +87,15 @@ TEST_F(XvfbTest, WindowShowsTheSameScreenAsTheHeadlessHost) {
   ASSERT_EQ(a.error, "");
   ASSERT_EQ(b.error, "");
   ASSERT_EQ(a.rgb.size(), b.rgb.size());
-  // Everything but pixel (1, 0), where the probe shows its timer count, which
-  // follows the audio clock in the window.
-  size_t differing = 0;
-  for (size_t i = 0; i < a.rgb.size(); ++i) {
-    if (i / 3 != 1 && a.rgb[i] != b.rgb[i]) ++differing;
+  // Everything but pixels (0, 0) and (1, 0), where the probe shows the
+  // retraces and timer interrupts it has seen: in the window they follow the
+  // wall clock and the audio clock, and a start-up slower than a frame leaves
+  // the program's own count behind the display's.
+  for (size_t i = 6; i < a.rgb.size(); ++i) {
+    if (a.rgb[i] != b.rgb[i]) {
+      ADD_FAILURE() << "pixel " << i / 3 % 320 << "," << i / 3 / 320 << " differs";
+    }
   }
-  EXPECT_EQ(differing, 0u);
   EXPECT_EQ(pixel(a, 100, 50), pixel(b, 100, 50));
   // The timer ran on the audio clock: about 1,000 interrupts a second.
   const std::string r = read_file(report.string());
