@@ -10,8 +10,9 @@
 
 namespace {
 
-using player_test::PlayerFixture;
 using player_test::Traffic;
+
+class CardTest : public player_test::PlayerFixture {};
 
 TEST(FrequencyTable, EntriesFromTheIntegerRule) {
   player::build_frequency_table();
@@ -54,7 +55,7 @@ TEST(PanTable, RowsForFourSixAndEightChannels) {
   EXPECT_TRUE(std::equal(eight, eight + 8, player::pan_table[8 / 2 - 2]));
 }
 
-TEST_F(PlayerFixture, GusPokeWritesTheFullAddressThenTheByte) {
+TEST_F(CardTest, GusPokeWritesTheFullAddressThenTheByte) {
   start_recording();
   player::gus_poke(0x12345, 0xAB);
   Traffic expected;
@@ -66,7 +67,7 @@ TEST_F(PlayerFixture, GusPokeWritesTheFullAddressThenTheByte) {
   EXPECT_EQ(recorded(), expected.accesses);
 }
 
-TEST_F(PlayerFixture, GusInitResetsAndSetsUpTheCardInOrder) {
+TEST_F(CardTest, GusInitResetsAndSetsUpTheCardInOrder) {
   start_recording();
   player::gus_init();
 
