@@ -8,7 +8,9 @@ TestMachine::TestMachine(const machine::MachineConfig& config)
     console_.append(reinterpret_cast<const char*>(bytes), count);
   });
   machine_.set_port_observer(
-      [this](const machine::PortAccess& access) { ports_.push_back(access); });
+      [this](const machine::PortAccess& access) {
+        if (record_ports_) ports_.push_back(access);
+      });
   machine_.set_service_observer(
       [this](const machine::ServiceCall& call) { services_.push_back(call); });
   machine_.set_frame_hook([this](uint64_t frame) {

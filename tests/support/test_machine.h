@@ -52,6 +52,8 @@ class TestMachine {
     return services_;
   }
   void clear_records();
+  // Port accesses are recorded from the start; a long run can stop that.
+  void record_ports(bool on) { record_ports_ = on; }
 
  private:
   machine::Machine machine_;
@@ -61,6 +63,7 @@ class TestMachine {
   std::vector<machine::ServiceCall> services_;
   std::function<void(uint64_t)> frame_hook_;
   uint64_t switch_off_frame_ = 0;  // 0: never
+  bool record_ports_ = true;
 };
 
 }  // namespace test_support
