@@ -17,6 +17,7 @@
 namespace machine {
 
 thread_local ThreadContext this_thread;
+uint8_t* installed_memory = nullptr;
 
 void fail(const char* format, ...) {
   std::va_list arguments;
@@ -36,7 +37,6 @@ void far_range_fault(platform::FarPtr p, uint32_t count, const char* what) {
 namespace {
 
 Machine* installed = nullptr;
-uint8_t* installed_memory = nullptr;
 
 const MachineConfig& checked(const MachineConfig& config) {
   if (config.free_paragraphs < min_free_paragraphs ||
@@ -428,6 +428,5 @@ Machine& current() {
   return *installed;
 }
 
-uint8_t* current_memory() { return installed_memory; }
 
 }  // namespace machine

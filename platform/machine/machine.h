@@ -289,7 +289,9 @@ class Installer {
 
 // The installed machine; aborts with a message when there is none.
 Machine& current();
-// Its address space, for the far calls (nullptr when none is installed).
-uint8_t* current_memory();
+// Its address space, for the far calls (nullptr when none is installed);
+// read on every far access, so kept in a variable the calls can inline.
+extern uint8_t* installed_memory;
+inline uint8_t* current_memory() { return installed_memory; }
 
 }  // namespace machine
