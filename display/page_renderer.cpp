@@ -37,12 +37,15 @@ void draw_glyph(uint8_t b) {
 }  // namespace
 
 void render_page() {
+  render_text(content::text_block(), content::text_block_size(),
+              content::page_table[page_variables.current_page]);
+}
+
+void render_text(platform::FarPtr text, uint16_t text_size, uint16_t start) {
   platform::far_fill(platform::FarPtr{screen_buffers.text_buffer, 0},
                      paper_colour, screen_bytes);
 
-  const platform::FarPtr text = content::text_block();
-  const uint16_t text_size = content::text_block_size();
-  uint16_t position = content::page_table[page_variables.current_page];
+  uint16_t position = start;
 
   // Every page ends in its page end; the bound only keeps a damaged block
   // from reading past its end.

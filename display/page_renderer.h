@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/far_ptr.h"
+
 namespace display {
 
 // The pen: pixel column and text line of the next glyph. Both are 0 between
@@ -15,6 +17,10 @@ extern PenPosition pen_position;
 
 inline constexpr uint8_t line_end = 0x0A;
 inline constexpr uint8_t page_end = 0x0D;
+
+// Draws the text that starts at `start` in `text` (of `text_size` bytes) up
+// to its page end, as render_page does for the page on show.
+void render_text(platform::FarPtr text, uint16_t text_size, uint16_t start);
 
 // Offset in the font sheet of the 6 x 8 cell of byte b: 53 cells a glyph row.
 constexpr uint16_t glyph_cell_offset(uint8_t b) {

@@ -1,0 +1,223 @@
+// The picture decoder: tag scans, the palette upload and ByteRun1, on small
+// pictures made here, and on the two embedded pictures.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "content/content.h"
+#include "display/display.h"
+#include "display/picture_decoder.h"
+#include "tests/display/display_fixture.h"
+
+namespace display_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void append(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+void append_be32(Bytes& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+void chunk(Bytes& out, const std::string& id, const Bytes& data) {
+  append(out, id);
+  append_be32(out, static_cast<uint32_t>(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  if (data.size() % 2 != 0) out.push_back(0);
+}
+
+Bytes palette_ramp() {
+  Bytes p(768);
+  for (int i = 0; i < 768; ++i) p[i] = static_cast<uint8_t>(i);
+  return p;
+}
+
+// 64,000 pixels as one fill packet per 128 bytes: pixel i = (i / 128) & 0xFF.
+Bytes simple_body() {
+  Bytes body;
+  for (int packet = 0; packet < 500; ++packet) {
+    body.push_back(static_cast<uint8_t>(-127));
+    body.push_back(static_cast<uint8_t>(packet));
+  }
+  return body;
+}
+
+Bytes picture(const std::vector<std::pair<std::string, Bytes>>& chunks) {
+  Bytes out;
+  append(out, "FORM");
+  append_be32(out, 0);  // the decoder reads no length
+  append(out, "PBM ");
+  for (const auto& [id, data] : chunks) chunk(out, id, data);
+  return out;
+}
+
+class PictureDecoderTest : public DisplayTest {
+ protected:
+  // A target buffer filled with a marker, to see what the decoder wrote.
+  platform::FarPtr marked_target(uint8_t marker = 0xAA) { return marked_buffer(marker); }
+  std::array<uint8_t, 768> dac() {
+    std::array<uint8_t, 768> d{};
+    std::memcpy(d.data(), pc->dac().data(), 768);
+    return d;
+  }
+};
+
+TEST_F(PictureDecoderTest, ProperPictureDecodesAndLoadsPalette) {
+  const Bytes source = picture({{"BMHD", Bytes(20)}, {"CMAP", palette_ramp()}, {"BODY", simple_body()}});
+  const platform::FarPtr target = marked_target();
+  display::load_picture_with_palette(place(source), static_cast<uint16_t>(source.size()), target);
+  const Bytes out = bytes(target, 65536);
+  for (uint32_t i = 0; i < 64000; i += 997) ASSERT_EQ(out[i], (i / 128) & 0xFF) << i;
+  for (uint32_t i = 64000; i < 65536; ++i) ASSERT_EQ(out[i], 0xAA) << "written past the image at " << i;
+  // Palette bytes 0..3 reach the DAC as 0 and 252..255 as 63.
+  const auto d = dac();
+  EXPECT_EQ(d[0], 0);
+  EXPECT_EQ(d[3], 0);
+  EXPECT_EQ(d[4], 1);
+  EXPECT_EQ(d[252], 63);
+  EXPECT_EQ(d[255], 63);
+  EXPECT_EQ(d[767], (767 & 0xFF) >> 2);
+}
+
+TEST_F(PictureDecoderTest, PaletteUploadIsIndexZeroThenAllBytesInOrder) {
+  const Bytes source = picture({{"CMAP", palette_ramp()}, {"BODY", simple_body()}});
+  display::load_picture_with_palette(place(source), static_cast<uint16_t>(source.size()), marked_target());
+  std::vector<std::pair<uint16_t, uint16_t>> dac_writes;
+  for (const auto& access : pc.ports()) {
+    if (access.output && (access.port == 0x3C8 || access.port == 0x3C9)) {
+      dac_writes.emplace_back(access.port, access.value);
+    }
+  }
+  ASSERT_EQ(dac_writes.size(), 769u);
+  EXPECT_EQ(dac_writes[0], std::make_pair(uint16_t{0x3C8}, uint16_t{0}));
+  for (int i = 0; i < 768; ++i) {
+    ASSERT_EQ(dac_writes[1 + i], std::make_pair(uint16_t{0x3C9}, static_cast<uint16_t>((i & 0xFF) >> 2)));
+  }
+}
+
+TEST_F(PictureDecoderTest, LoadPictureLeavesTheDacAlone) {
+  const Bytes source = picture({{"CMAP", palette_ramp()}, {"BODY", simple_body()}});
+  const auto before = dac();
+  display::load_picture(place(source), static_cast<uint16_t>(source.size()), marked_target());
+  EXPECT_EQ(dac(), before);
+}
+
+struct ScanCase {
+  const char* name;
+  Bytes source;
+  bool palette_loaded;
+  bool decoded;
+};
+
+class TagScanTest : public PictureDecoderTest,
+                    public ::testing::WithParamInterface<int> {};
+
+std::vector<ScanCase> scan_cases() {
+  Bytes bad_cm = picture({{"CMXX", Bytes(4)}, {"CMAP", palette_ramp()}, {"BODY", simple_body()}});
+  Bytes bad_bo = picture({{"CMAP", palette_ramp()}, {"BOXX", Bytes(4)}, {"BODY", simple_body()}});
+  Bytes no_cmap = picture({{"BMHD", Bytes(20)}, {"BODY", simple_body()}});
+  Bytes no_body = picture({{"CMAP", palette_ramp()}});
+  // "CMAP" at an odd offset only: a 3-byte chunk before it shifts it by one
+  // unless padded, so build it by hand.
+  Bytes odd = picture({});
+  odd.push_back(0);
+  append(odd, "CMAP");
+  append_be32(odd, 768);
+  const Bytes ramp = palette_ramp();
+  odd.insert(odd.end(), ramp.begin(), ramp.end());
+  return {
+      {"first CM not followed by AP", bad_cm, false, false},
+      {"first BO not followed by DY", bad_bo, true, false},
+      {"no palette chunk", no_cmap, false, false},
+      {"palette but no pixel chunk", no_body, true, false},
+      {"palette tag at an odd offset", odd, false, false},
+  };
+}
+
+TEST_P(TagScanTest, FailedScanLeavesTargetAsItWas) {
+  const ScanCase c = scan_cases()[GetParam()];
+  SCOPED_TRACE(c.name);
+  const auto dac_before = dac();
+  const platform::FarPtr target = marked_target();
+  display::load_picture_with_palette(place(c.source), static_cast<uint16_t>(c.source.size()), target);
+  EXPECT_EQ(dac() != dac_before, c.palette_loaded);
+  const Bytes out = bytes(target, 64000);
+  EXPECT_EQ(out != Bytes(64000, 0xAA), c.decoded);
+
+  // load_picture too stops on a failed palette scan.
+  const platform::FarPtr second = marked_target();
+  display::load_picture(place(c.source), static_cast<uint16_t>(c.source.size()), second);
+  EXPECT_EQ(bytes(second, 64000) != Bytes(64000, 0xAA), c.decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TagScanTest, ::testing::Range(0, 5));
+
+TEST_F(PictureDecoderTest, ControlByteMinus128ProducesNothing) {
+  const platform::FarPtr target = marked_target();
+  const Bytes body{0x80, 0x80, 0x01, 7, 8, 0x80, static_cast<uint8_t>(-2), 9};
+  display::decode_byte_run1(place(body), static_cast<uint16_t>(body.size()), target);
+  const Bytes out = bytes(target, 8);
+  EXPECT_EQ(out, (Bytes{7, 8, 9, 9, 9, 0xAA, 0xAA, 0xAA}));
+}
+
+TEST_F(PictureDecoderTest, PacketsAreCutAt64000AndNothingBehindIsRead) {
+  for (const bool fill : {false, true}) {
+    SCOPED_TRACE(fill ? "fill packet" : "copy packet");
+    Bytes body;
+    // 63,990 bytes of 0x11 in fills of 127 ... then one packet of 20.
+    uint32_t out = 0;
+    while (out + 128 <= 63990) {
+      body.push_back(static_cast<uint8_t>(-127));
+      body.push_back(0x11);
+      out += 128;
+    }
+    const uint32_t rest = 63990 - out;
+    body.push_back(static_cast<uint8_t>(rest - 1));
+    body.insert(body.end(), rest, 0x11);
+    if (fill) {
+      body.push_back(static_cast<uint8_t>(-19));
+      body.push_back(0x22);
+    } else {
+      body.push_back(19);
+      body.insert(body.end(), 20, 0x22);
+    }
+    // A packet behind the cut that must not be decoded.
+    body.push_back(static_cast<uint8_t>(-127));
+    body.push_back(0x33);
+    const platform::FarPtr target = marked_target();
+    display::decode_byte_run1(place(body), static_cast<uint16_t>(body.size()), target);
+    const Bytes image_out = bytes(target, 65536);
+    EXPECT_EQ(image_out[63989], 0x11);
+    EXPECT_EQ(image_out[63990], 0x22);
+    EXPECT_EQ(image_out[63999], 0x22);
+    for (uint32_t i = 64000; i < 65536; ++i) ASSERT_EQ(image_out[i], 0xAA) << i;
+  }
+}
+
+TEST_F(PictureDecoderTest, SourceThatEndsEarlyStopsWithoutReadingBeyond) {
+  // The bytes right behind the source say "fill with 0x77"; they lie outside
+  // the source and must not be used.
+  const Bytes memory_bytes{0x02, 1, 2, 3, static_cast<uint8_t>(-3), 0x77, 0x05, 0x77, 0x77};
+  const platform::FarPtr source = place(memory_bytes);
+  const platform::FarPtr target = marked_target();
+  display::decode_byte_run1(source, 5, target);  // ends on a fill's control byte
+  EXPECT_EQ(bytes(target, 6), (Bytes{1, 2, 3, 0xAA, 0xAA, 0xAA}));
+  const platform::FarPtr second = marked_target();  // a copy cut by the end
+  display::decode_byte_run1(source, 3, second);
+  EXPECT_EQ(bytes(second, 4), (Bytes{1, 2, 0xAA, 0xAA}));
+}
+
+TEST_F(PictureDecoderTest, EmbeddedPicturesHoldWhatTheScreenNeeds) {
+  // The font sheet: ink and paper only.
+  for (const uint8_t pixel : decoded_font_sheet()) ASSERT_TRUE(pixel == 53 || pixel == 9);
+  // The background: the text window and its margin are paper.
+  const platform::FarPtr target = marked_target();
+  display::load_picture_with_palette(content::background_picture(), content::background_picture_size(), target);
+  const Bytes out = bytes(target, 64000);
+  for (int y = 57; y <= 196; ++y)
+    for (int x = 38; x <= 305; ++x) ASSERT_EQ(out[y * 320 + x], 53) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace display_test
