@@ -9,6 +9,37 @@ namespace display {
 
 namespace {
 
+// Reads a far source through a small near window, so that parsing it byte by
+// byte costs no far access per byte.
+class SourceReader {
+ public:
+  SourceReader(platform::FarPtr source, uint16_t size) : source_(source), size_(size) {}
+
+  uint16_t size() const { return size_; }
+  // The byte at `offset`, which lies below size().
+  uint8_t at(uint16_t offset) {
+    if (static_cast<uint16_t>(offset - window_start_) >= window_length_) {
+      refill(offset);
+    }
+    return window_[offset - window_start_];
+  }
+
+ private:
+  void refill(uint16_t offset) {
+    const uint16_t left = static_cast<uint16_t>(size_ - offset);
+    window_start_ = offset;
+    window_length_ = left < sizeof(window_) ? left : sizeof(window_);
+    platform::far_copy_to_near(window_, platform::far_add(source_, offset),
+                               window_length_);
+  }
+
+  platform::FarPtr source_;
+  uint16_t size_;
+  uint16_t window_start_ = 0;
+  uint16_t window_length_ = 0;
+  uint8_t window_[256] = {};
+};
+
 constexpr uint16_t dac_write_index_port = 0x3C8;
 constexpr uint16_t dac_data_port = 0x3C9;
 
@@ -57,37 +88,36 @@ void decode(platform::FarPtr source, uint16_t source_size,
 
 TagScan scan_for_tag(platform::FarPtr source, uint16_t source_size,
                      const PictureTag& tag) {
+  SourceReader reader(source, source_size);
   for (uint16_t pair = 0; pair < tag_scan_pairs; ++pair) {
     const uint32_t offset = uint32_t{pair} * 2;
     if (offset + 2 > source_size) {
       return {};
     }
-    const platform::FarPtr at = platform::far_add(source, static_cast<uint16_t>(offset));
-    if (platform::far_read8(at) != tag.first[0] ||
-        platform::far_read8(platform::far_add(at, 1)) != tag.first[1]) {
+    const auto at = static_cast<uint16_t>(offset);
+    if (reader.at(at) != tag.first[0] || reader.at(at + 1) != tag.first[1]) {
       continue;
     }
     if (offset + 4 > source_size) {
       return {};
     }
-    const bool second_matches =
-        platform::far_read8(platform::far_add(at, 2)) == tag.second[0] &&
-        platform::far_read8(platform::far_add(at, 3)) == tag.second[1];
+    const bool second_matches = reader.at(static_cast<uint16_t>(at + 2)) == tag.second[0] &&
+                                reader.at(static_cast<uint16_t>(at + 3)) == tag.second[1];
     if (!second_matches) {
       return {};
     }
-    return {true, static_cast<uint16_t>(offset)};
+    return {true, at};
   }
   return {};
 }
 
 void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
                       platform::FarPtr target) {
+  SourceReader reader(source, source_size);
   uint16_t in = 0;
   uint16_t out = 0;
   while (out < screen_bytes && in < source_size) {
-    const auto control =
-        static_cast<int8_t>(platform::far_read8(platform::far_add(source, in)));
+    const auto control = static_cast<int8_t>(reader.at(in));
     ++in;
     if (control >= 0) {
       uint16_t count = static_cast<uint16_t>(control + 1);
@@ -105,7 +135,7 @@ void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
       if (in >= source_size) {
         break;
       }
-      const uint8_t value = platform::far_read8(platform::far_add(source, in));
+      const uint8_t value = reader.at(in);
       ++in;
       uint16_t count = static_cast<uint16_t>(-control + 1);
       if (count > screen_bytes - out) {

@@ -14,10 +14,19 @@
 #include "platform/machine/gf1.h"
 #include "platform/machine/machine_state.h"
 
+namespace platform {
+// The address space the far calls reach: the installed machine's.
+uint8_t* hosted_address_space = nullptr;
+
+void far_range_fault(FarPtr p, uint32_t count, const char* what) {
+  machine::report_far_range_fault(p, count, what);
+}
+}  // namespace platform
+
 namespace machine {
 
 thread_local ThreadContext this_thread;
-uint8_t* installed_memory = nullptr;
+
 
 void fail(const char* format, ...) {
   std::va_list arguments;
@@ -29,7 +38,7 @@ void fail(const char* format, ...) {
   std::abort();
 }
 
-void far_range_fault(platform::FarPtr p, uint32_t count, const char* what) {
+void report_far_range_fault(platform::FarPtr p, uint32_t count, const char* what) {
   fail("%s %04X:%04X + %u bytes runs past the end of its segment", what,
        p.segment, p.offset, count);
 }
@@ -85,7 +94,7 @@ Machine::~Machine() {
   if (this_thread.program_cli) release_program_lock();
   if (installed == this) {
     installed = nullptr;
-    installed_memory = nullptr;
+    platform::hosted_address_space = nullptr;
   }
 }
 
@@ -413,14 +422,14 @@ uint32_t Machine::keys_received() const {
 // --- Installer ------------------------------------------------------------------
 
 Installer::Installer(Machine& machine)
-    : previous_(installed), previous_memory_(installed_memory) {
+    : previous_(installed), previous_memory_(platform::hosted_address_space) {
   installed = &machine;
-  installed_memory = machine.memory().data();
+  platform::hosted_address_space = machine.memory().data();
 }
 
 Installer::~Installer() {
   installed = previous_;
-  installed_memory = previous_memory_;
+  platform::hosted_address_space = previous_memory_;
 }
 
 Machine& current() {

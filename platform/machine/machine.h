@@ -291,7 +291,6 @@ class Installer {
 Machine& current();
 // Its address space, for the far calls (nullptr when none is installed);
 // read on every far access, so kept in a variable the calls can inline.
-extern uint8_t* installed_memory;
-inline uint8_t* current_memory() { return installed_memory; }
+inline uint8_t* current_memory() { return platform::hosted_address_space; }
 
 }  // namespace machine

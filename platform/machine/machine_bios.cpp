@@ -121,7 +121,7 @@ platform::dos::Result Machine::dos_read(uint16_t handle, uint16_t count,
                                         platform::FarPtr destination) {
   report_service({0, 0x21, 0x3F00, handle, count, destination.offset,
                   destination.segment});
-  check_far_range(destination, count, "DOS read destination");
+  platform::check_far_range(destination, count, "DOS read destination");
   return state_->files.read(
       handle, count,
       state_->memory.get() + platform::linear_address(destination));
