@@ -20,16 +20,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 uint64_t ticks_since(Clock::time_point start) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      Clock::now() - start)
-                      .count();
-  return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) *
-                               machine::ticks_per_second / 1'000'000'000u);
+  const auto ns = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)
+          .count());
+  // 49,392 ticks a millisecond, in two steps so nothing overflows.
+  return ns / 1'000'000 * machine::ticks_per_ms +
+         ns % 1'000'000 * machine::ticks_per_ms / 1'000'000;
 }
 
-// Short waits are spun: the retrace pulse lasts 64 microseconds, less than a
-// sleep's overshoot.
-constexpr uint64_t spin_ticks = machine::ticks_per_ms / 4;
 // Longest sleep between looks at the signals.
 constexpr uint64_t max_sleep_ms = 20;
 
@@ -42,19 +40,21 @@ class WindowClock final : public machine::VideoClock {
 
   uint64_t now_ticks() override { return ticks_since(start_); }
 
+  // No spinning: the VGA reports a retrace that began since the program's
+  // last poll even when its pulse is over, so a late wake-up misses nothing.
   void wait_until(uint64_t tick) override {
     const uint64_t now = now_ticks();
-    const uint64_t sleep_ticks =
-        tick > now + spin_ticks ? tick - now - spin_ticks : 0;
+    if (tick <= now) return;
+    const uint64_t wait_ticks = tick - now;
     // Whole milliseconds in the event queue, keeping one in hand for its
     // wake-up; the rest in one precise sleep on a later call.
-    const int sleep_ms = static_cast<int>(std::min<uint64_t>(
-        sleep_ticks / machine::ticks_per_ms, max_sleep_ms + 1)) - 1;
-    if (sleep_ms <= 0 && sleep_ticks > 0) {
+    const int wait_ms = static_cast<int>(std::min<uint64_t>(
+        wait_ticks / machine::ticks_per_ms, max_sleep_ms + 1)) - 1;
+    if (wait_ms <= 0) {
       std::this_thread::sleep_for(std::chrono::microseconds(
-          sleep_ticks * 1'000'000 / machine::ticks_per_second));
+          wait_ticks * 1'000'000 / machine::ticks_per_second));
     }
-    handle_input(std::max(sleep_ms, 0));
+    handle_input(std::max(wait_ms, 0));
   }
 
   void handle_input(int timeout_ms) {
