@@ -15,7 +15,9 @@
 namespace host::test {
 namespace {
 
-const std::string console_greeting = "probe\n\rWroc\x9c" "aw\n\r";
+const std::string default_machine =
+    "mouse ffff 3 vga 8 flags 7000 msw 0 memory 8000 card ed\n\r";
+const std::string console_greeting = "probe\n\rWroc\x9c" "aw\n\r" + default_machine;
 
 Finished run_probe(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {probe_path(), "--headless"});
@@ -189,6 +191,31 @@ TEST(HeadlessRun, SameOptionsGiveTheSameRunBitForBit) {
   EXPECT_NE(first.trace.find("\n500 out 20 20\n"), std::string::npos);
   EXPECT_EQ(first.trace.find(" 3da "), std::string::npos);
   EXPECT_EQ(first.trace.find(" 3c9 "), std::string::npos);
+}
+
+TEST(HeadlessRun, MachineSetUpOptionsReachTheMachine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string machine;
+  };
+  const Case cases[] = {
+      {{}, default_machine},
+      {{"--no-mouse"}, "mouse 0 0 vga 8 flags 7000 msw 0 memory 8000 card ed\n\r"},
+      {{"--no-vga"}, "mouse ffff 3 vga 0 flags 7000 msw 0 memory 8000 card ed\n\r"},
+      {{"--no-card"}, "mouse ffff 3 vga 8 flags 7000 msw 0 memory 8000 card ff\n\r"},
+      {{"--cpu", "8086"}, "mouse ffff 3 vga 8 flags f000 msw 0 memory 8000 card ed\n\r"},
+      {{"--cpu", "286"}, "mouse ffff 3 vga 8 flags 0 msw 0 memory 8000 card ed\n\r"},
+      {{"--cpu", "386", "--v86"}, "mouse ffff 3 vga 8 flags 7000 msw 1 memory 8000 card ed\n\r"},
+      {{"--free-memory", "0x5FFF"}, "mouse ffff 3 vga 8 flags 7000 msw 0 memory 5fff card ed\n\r"},
+      {{"--free-memory", "24576"}, "mouse ffff 3 vga 8 flags 7000 msw 0 memory 6000 card ed\n\r"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--frames", "1"});
+    const Finished run = run_probe(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "probe\n\rWroc\x9c" "aw\n\r" + c.machine) << c.machine;
+  }
 }
 
 TEST(HeadlessRun, BadOptionsAndScriptsStopBeforeAnythingRuns) {

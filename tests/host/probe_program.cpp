@@ -1,8 +1,10 @@
 #include "tests/host/probe_program.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/bios_video.h"
+#include "platform/cpu.h"
 #include "platform/dos.h"
 #include "platform/far_ptr.h"
 #include "platform/interrupts.h"
@@ -97,10 +99,33 @@ void fill(uint16_t x, uint16_t y, int size, uint8_t colour) {
   }
 }
 
+// One line on the machine the probe finds: the mouse driver's reset answer,
+// the display combination code, the flags bits 12-15 after loading 7000h,
+// the machine status word, the largest size of its own block, and the GF1's
+// active-voices register as read back (FFh: no card).
+void print_machine() {
+  const mouse::ResetResult m = mouse::reset();
+  const uint16_t display = bios::read_display_combination(0);
+  const uint16_t saved_flags = read_flags();
+  write_flags(static_cast<uint16_t>((saved_flags & 0x0FFF) | 0x7000));
+  const uint16_t high_flags = read_flags() & 0xF000;
+  write_flags(saved_flags);
+  const uint16_t msw = store_machine_status_word();
+  const uint16_t memory = dos::resize_memory(dos::own_block(), 0xFFFF).largest_paragraphs;
+  port_out8(0x323, 0x8E);
+  const uint8_t voices = port_in8(0x325);
+  char line[128];
+  std::snprintf(line, sizeof line,
+                "mouse %x %u vga %x flags %x msw %x memory %x card %x\n\r$",
+                m.ax, m.bx, display, high_flags, msw & 1, memory, voices);
+  dos::print(line);
+}
+
 }  // namespace
 
 void run() {
   dos::print("probe\n\rWroc\x9c" "aw\n\r$");
+  print_machine();
   mouse::reset();
   mouse::set_horizontal_range(0, 319);
   mouse::set_vertical_range(0, 199);

@@ -101,7 +101,7 @@ TEST_F(XvfbTest, WindowShowsTheSameScreenAsTheHeadlessHost) {
   const std::string r = read_file(report.string());
   EXPECT_EQ(report_ended(r), "switched-off");
   EXPECT_GT(*report_number(r, "timer_interrupts"), 150u);
-  EXPECT_EQ(window.out, "probe\n\rWroc\x9c" "aw\n\r");
+  EXPECT_EQ(window.out, headless.out);
 }
 
 TEST_F(XvfbTest, WithoutAnAudioDeviceTheTimerFollowsTheWallClock) {
