@@ -165,7 +165,7 @@ Instrument hat(double decay, double seconds, uint32_t seed) {
   double phases[6] = {0, 0.13, 0.29, 0.41, 0.57, 0.71};
   double previous = 0, previous_high = 0;
   Noise noise(seed);
-  return one_shot(rate_b3, seconds, 92, [&](double t) {
+  return one_shot(rate_b3, seconds, 112, [&](double t) {
     double metal = 0;
     for (int k = 0; k < 6; ++k) {
       metal += phases[k] - std::floor(phases[k]) < 0.5 ? 1.0 : -1.0;
