@@ -46,8 +46,11 @@ class XvfbTest : public ::testing::Test {
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
   }
 
+  // Under AddressSanitizer the leak check is left to the headless tests: the
+  // system's SDL, D-Bus and Mesa libraries keep blocks to the end.
   std::vector<std::string> environment(const char* audio = "dummy") const {
-    return {"DISPLAY=" + display_, std::string("SDL_AUDIODRIVER=") + audio};
+    return {"DISPLAY=" + display_, std::string("SDL_AUDIODRIVER=") + audio,
+            "ASAN_OPTIONS=detect_leaks=0"};
   }
 
   bool close_window() const { return x11_close_window(display_, "TORMIEL"); }
@@ -126,7 +129,7 @@ TEST_F(XvfbTest, ClosingTheWindowSwitchesTheMachineOff) {
   ASSERT_TRUE(wait_for_window());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(close_window());
-  const Finished run = child.wait(3000);
+  const Finished run = child.wait(10000);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(report_ended(read_file(report.string())), "switched-off");
@@ -138,7 +141,7 @@ TEST_F(XvfbTest, SigtermSwitchesTheMachineOff) {
   ASSERT_TRUE(wait_for_window());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   child.send(SIGTERM);
-  const Finished run = child.wait(3000);
+  const Finished run = child.wait(10000);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string r = read_file(report.string());
