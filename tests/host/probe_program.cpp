@@ -1,5 +1,6 @@
 #include "tests/host/probe_program.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -18,16 +19,16 @@ namespace {
 using namespace platform;
 
 FarPtr old_timer;
-volatile uint16_t chain_countdown = 55;
-volatile uint32_t timer_ticks = 0;
+// Shared with the interrupt handler, which may run on another thread here.
+std::atomic<uint16_t> chain_countdown{55};
+std::atomic<uint32_t> timer_ticks{0};
 
 void timer_tick() {
   port_out8(0x20, 0x20);
   enable_interrupts();
-  timer_ticks = timer_ticks + 1;
-  chain_countdown = static_cast<uint16_t>(chain_countdown - 1);
-  if (chain_countdown == 0) {
-    chain_countdown = 55;
+  timer_ticks.fetch_add(1, std::memory_order_relaxed);
+  if (chain_countdown.fetch_sub(1, std::memory_order_relaxed) == 1) {
+    chain_countdown.store(55, std::memory_order_relaxed);
     chain_interrupt(old_timer);
   }
 }
@@ -152,7 +153,7 @@ void run() {
     fill(now.x, now.y, marker_size, marker_colour(now.buttons));
     // The frame count and the timer count, low bytes, at the top left.
     far_write8(video_memory, static_cast<uint8_t>(frame));
-    far_write8(far_add(video_memory, 1), static_cast<uint8_t>(timer_ticks));
+    far_write8(far_add(video_memory, 1), static_cast<uint8_t>(timer_ticks.load(std::memory_order_relaxed)));
   }
   disable_interrupts();
   set_timer(0);
