@@ -9,35 +9,70 @@ namespace display {
 
 namespace {
 
-// Reads a far source through a small near window, so that parsing it byte by
-// byte costs no far access per byte.
+// Reads a far source through a near window, so that parsing it byte by byte
+// costs no far access per byte.
 class SourceReader {
  public:
   SourceReader(platform::FarPtr source, uint16_t size) : source_(source), size_(size) {}
 
-  uint16_t size() const { return size_; }
-  // The byte at `offset`, which lies below size().
-  uint8_t at(uint16_t offset) {
-    if (static_cast<uint16_t>(offset - window_start_) >= window_length_) {
-      refill(offset);
+  // The byte at `offset`, which lies below the source's size.
+  uint8_t at(uint16_t offset) { return *span(offset, 1); }
+
+  // `count` bytes from `offset` (at most window_bytes, all inside the source).
+  const uint8_t* span(uint16_t offset, uint16_t count) {
+    if (offset < window_start_ ||
+        uint32_t{offset} + count > uint32_t{window_start_} + window_length_) {
+      const uint16_t left = static_cast<uint16_t>(size_ - offset);
+      window_start_ = offset;
+      window_length_ = left < window_bytes ? left : window_bytes;
+      platform::far_copy_to_near(window_, platform::far_add(source_, offset),
+                                 window_length_);
     }
-    return window_[offset - window_start_];
+    return window_ + (offset - window_start_);
   }
+
+  static constexpr uint16_t window_bytes = 1024;
 
  private:
-  void refill(uint16_t offset) {
-    const uint16_t left = static_cast<uint16_t>(size_ - offset);
-    window_start_ = offset;
-    window_length_ = left < sizeof(window_) ? left : sizeof(window_);
-    platform::far_copy_to_near(window_, platform::far_add(source_, offset),
-                               window_length_);
-  }
-
   platform::FarPtr source_;
   uint16_t size_;
   uint16_t window_start_ = 0;
   uint16_t window_length_ = 0;
-  uint8_t window_[256] = {};
+  uint8_t window_[window_bytes] = {};
+};
+
+// Collects decoded pixels near and moves them to the target in blocks.
+class TargetWriter {
+ public:
+  explicit TargetWriter(platform::FarPtr target) : target_(target) {}
+  ~TargetWriter() { flush(); }
+
+  uint16_t written() const { return static_cast<uint16_t>(flushed_ + filled_); }
+
+  // Room for `count` (at most 128) more bytes.
+  uint8_t* reserve(uint16_t count) {
+    if (filled_ + count > sizeof(buffer_)) {
+      flush();
+    }
+    uint8_t* at = buffer_ + filled_;
+    filled_ = static_cast<uint16_t>(filled_ + count);
+    return at;
+  }
+
+ private:
+  void flush() {
+    if (filled_ == 0) {
+      return;
+    }
+    platform::far_copy_from_near(platform::far_add(target_, flushed_), buffer_, filled_);
+    flushed_ = static_cast<uint16_t>(flushed_ + filled_);
+    filled_ = 0;
+  }
+
+  platform::FarPtr target_;
+  uint16_t flushed_ = 0;
+  uint16_t filled_ = 0;
+  uint8_t buffer_[2048] = {};
 };
 
 constexpr uint16_t dac_write_index_port = 0x3C8;
@@ -114,23 +149,26 @@ TagScan scan_for_tag(platform::FarPtr source, uint16_t source_size,
 void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
                       platform::FarPtr target) {
   SourceReader reader(source, source_size);
+  TargetWriter writer(target);
   uint16_t in = 0;
-  uint16_t out = 0;
-  while (out < screen_bytes && in < source_size) {
+  while (writer.written() < screen_bytes && in < source_size) {
+    const uint16_t room = static_cast<uint16_t>(screen_bytes - writer.written());
     const auto control = static_cast<int8_t>(reader.at(in));
     ++in;
     if (control >= 0) {
       uint16_t count = static_cast<uint16_t>(control + 1);
-      if (count > screen_bytes - out) {
-        count = static_cast<uint16_t>(screen_bytes - out);
+      if (count > room) {
+        count = room;
       }
       if (count > source_size - in) {
         count = static_cast<uint16_t>(source_size - in);
       }
-      platform::far_copy(platform::far_add(target, out),
-                         platform::far_add(source, in), count);
+      const uint8_t* from = reader.span(in, count);
+      uint8_t* to = writer.reserve(count);
+      for (uint16_t i = 0; i < count; ++i) {
+        to[i] = from[i];
+      }
       in = static_cast<uint16_t>(in + count);
-      out = static_cast<uint16_t>(out + count);
     } else if (control != -128) {
       if (in >= source_size) {
         break;
@@ -138,11 +176,13 @@ void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
       const uint8_t value = reader.at(in);
       ++in;
       uint16_t count = static_cast<uint16_t>(-control + 1);
-      if (count > screen_bytes - out) {
-        count = static_cast<uint16_t>(screen_bytes - out);
+      if (count > room) {
+        count = room;
       }
-      platform::far_fill(platform::far_add(target, out), value, count);
-      out = static_cast<uint16_t>(out + count);
+      uint8_t* to = writer.reserve(count);
+      for (uint16_t i = 0; i < count; ++i) {
+        to[i] = value;
+      }
     }
   }
 }

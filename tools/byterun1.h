@@ -10,7 +10,10 @@
 namespace tools {
 
 // Packs one row (or any run of bytes) on its own; appends to `out`.
-void pack_byterun1(std::span<const uint8_t> row, std::vector<uint8_t>& out);
+// Runs shorter than `min_fill_run` go into literal packets: a picture that
+// is decoded again for every frame decodes faster in fewer, longer packets.
+void pack_byterun1(std::span<const uint8_t> row, std::vector<uint8_t>& out,
+                   size_t min_fill_run = 3);
 
 // Unpacks until `count` bytes are out or the data ends. `consumed` receives
 // the number of packed bytes read. A packet that would run past `count` is

@@ -32,12 +32,12 @@ void put_chunk(std::vector<uint8_t>& out, std::string_view id,
 }
 
 std::vector<uint8_t> pack_rows(const std::vector<uint8_t>& pixels, int width,
-                               int height) {
+                               int height, size_t min_fill_run = 3) {
   std::vector<uint8_t> packed;
   for (int y = 0; y < height; ++y) {
     pack_byterun1(std::span(pixels).subspan(static_cast<size_t>(y * width),
                                             static_cast<size_t>(width)),
-                  packed);
+                  packed, min_fill_run);
   }
   return packed;
 }
@@ -109,7 +109,7 @@ std::vector<uint8_t> write_pbm(const Picture& picture) {
   put_chunk(chunks, "TINY", tiny);
 
   put_chunk(chunks, "BODY",
-            pack_rows(picture.pixels, picture_width, picture_height));
+            pack_rows(picture.pixels, picture_width, picture_height, picture.min_fill_run));
 
   std::vector<uint8_t> file;
   put_id(file, "FORM");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct Picture {
   Palette palette{};
   uint8_t transparent_colour = 0;
   std::array<ColourRange, 16> ranges{};
+  std::size_t min_fill_run = 3;  // see pack_byterun1
 };
 
 // Offsets of the chunks that every picture of ours has at the same place.

@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
   font.pixels = tools::draw_font_sheet(glyphs);
   font.palette = pictures::magazine_palette();
   font.transparent_colour = pictures::paper;
+  // The font sheet is decoded again after every frame: only runs of 8 or more
+  // are filled, which halves its packets for about 1 KB more.
+  font.min_fill_run = 8;
   tools::Picture background;
   background.pixels = pictures::draw_background(glyphs);
   background.palette = font.palette;

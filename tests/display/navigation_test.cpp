@@ -75,6 +75,8 @@ const NavigationCase navigation_cases[] = {
     {"y = 57 hits the contents on page 1", {1, 0, 1}, left, 100, 57, {77, 77, 86}},
 };
 
+void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.name; }
+
 class NavigationTest : public DisplayTest,
                        public ::testing::WithParamInterface<NavigationCase> {};
 

@@ -39,6 +39,8 @@ struct FailingSetUp {
   uint16_t errors;
 };
 
+void PrintTo(const FailingSetUp& set_up, std::ostream* os) { *os << set_up.name; }
+
 machine::MachineConfig with(void (*change)(machine::MachineConfig&)) {
   machine::MachineConfig c;
   change(c);
