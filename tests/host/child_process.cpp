@@ -56,10 +56,13 @@ Child::~Child() {
   unlink(err_path_.c_str());
 }
 
-void Child::send(int signal_number) const { kill(pid_, signal_number); }
+void Child::send(int signal_number) const {
+  if (pid_ > 0) kill(pid_, signal_number);  // never a group or every process
+}
 
 Finished Child::wait(int timeout_ms) {
   Finished result;
+  if (pid_ <= 0) return result;  // fork failed
   int status = 0;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
