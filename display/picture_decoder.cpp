@@ -41,38 +41,74 @@ class SourceReader {
   uint8_t window_[window_bytes] = {};
 };
 
-// Collects decoded pixels near and moves them to the target in blocks.
+// Writes decoded pixels straight into the target, one block move per
+// literal packet; a fill is held back while the next packets fill with the
+// same value, so a blank area becomes one block fill.
 class TargetWriter {
  public:
   explicit TargetWriter(platform::FarPtr target) : target_(target) {}
-  ~TargetWriter() { flush(); }
+  ~TargetWriter() { flush_fill(); }
 
-  uint16_t written() const { return static_cast<uint16_t>(flushed_ + filled_); }
+  uint16_t written() const { return static_cast<uint16_t>(copied_ + fill_count_); }
 
-  // Room for `count` (at most 128) more bytes.
-  uint8_t* reserve(uint16_t count) {
-    if (filled_ + count > sizeof(buffer_)) {
-      flush();
+  void copy(const uint8_t* from, uint16_t count) {
+    flush_fill();
+    const platform::FarPtr to = platform::far_add(target_, copied_);
+    if (count < piece_bytes) {
+      for (uint16_t i = 0; i < count; ++i) {
+        platform::far_write8(platform::far_add(to, i), from[i]);
+      }
+    } else {
+      // Fixed-size moves, the last one overlapping the one before it.
+      for (uint16_t i = 0; i + piece_bytes < count; i += piece_bytes) {
+        platform::far_copy_from_near(platform::far_add(to, i), from + i, piece_bytes);
+      }
+      const auto last = static_cast<uint16_t>(count - piece_bytes);
+      platform::far_copy_from_near(platform::far_add(to, last), from + last, piece_bytes);
     }
-    uint8_t* at = buffer_ + filled_;
-    filled_ = static_cast<uint16_t>(filled_ + count);
-    return at;
+    copied_ = static_cast<uint16_t>(copied_ + count);
+  }
+
+  void fill(uint8_t value, uint16_t count) {
+    if (fill_count_ != 0 && value != fill_value_) {
+      flush_fill();
+    }
+    fill_value_ = value;
+    fill_count_ = static_cast<uint16_t>(fill_count_ + count);
   }
 
  private:
-  void flush() {
-    if (filled_ == 0) {
+  void flush_fill() {
+    if (fill_count_ == 0) {
       return;
     }
-    platform::far_copy_from_near(platform::far_add(target_, flushed_), buffer_, filled_);
-    flushed_ = static_cast<uint16_t>(flushed_ + filled_);
-    filled_ = 0;
+    const platform::FarPtr to = platform::far_add(target_, copied_);
+    if (fill_count_ < piece_bytes || fill_count_ > short_fill_bytes) {
+      platform::far_fill(to, fill_value_, fill_count_);
+    } else {
+      uint8_t piece[piece_bytes];
+      for (uint8_t& byte : piece) {
+        byte = fill_value_;
+      }
+      for (uint16_t i = 0; i + piece_bytes < fill_count_; i += piece_bytes) {
+        platform::far_copy_from_near(platform::far_add(to, i), piece, piece_bytes);
+      }
+      platform::far_copy_from_near(
+          platform::far_add(to, static_cast<uint16_t>(fill_count_ - piece_bytes)), piece,
+          piece_bytes);
+    }
+    copied_ = static_cast<uint16_t>(copied_ + fill_count_);
+    fill_count_ = 0;
   }
 
+  // Short blocks go in moves of a fixed size, cheaper than a block call each.
+  static constexpr uint16_t piece_bytes = 8;
+  static constexpr uint16_t short_fill_bytes = 64;
+
   platform::FarPtr target_;
-  uint16_t flushed_ = 0;
-  uint16_t filled_ = 0;
-  uint8_t buffer_[2048] = {};
+  uint16_t copied_ = 0;      // bytes already in the target
+  uint16_t fill_count_ = 0;  // bytes of a fill not yet written, behind them
+  uint8_t fill_value_ = 0;
 };
 
 constexpr uint16_t dac_write_index_port = 0x3C8;
@@ -123,22 +159,23 @@ void decode(platform::FarPtr source, uint16_t source_size,
 
 TagScan scan_for_tag(platform::FarPtr source, uint16_t source_size,
                      const PictureTag& tag) {
-  SourceReader reader(source, source_size);
-  for (uint16_t pair = 0; pair < tag_scan_pairs; ++pair) {
-    const uint32_t offset = uint32_t{pair} * 2;
-    if (offset + 2 > source_size) {
-      return {};
-    }
+  // Each pair read as one little-endian word: the first half in its low byte.
+  const auto word = [](const uint8_t (&half)[2]) {
+    return static_cast<uint16_t>(half[0] | half[1] << 8);
+  };
+  const uint16_t first = word(tag.first);
+  const uint32_t scanned = uint32_t{tag_scan_pairs} * 2;
+  const uint32_t limit = source_size < scanned ? source_size : scanned;
+  for (uint32_t offset = 0; offset + 2 <= limit; offset += 2) {
     const auto at = static_cast<uint16_t>(offset);
-    if (reader.at(at) != tag.first[0] || reader.at(at + 1) != tag.first[1]) {
+    if (platform::far_read16(platform::far_add(source, at)) != first) {
       continue;
     }
     if (offset + 4 > source_size) {
       return {};
     }
-    const bool second_matches = reader.at(static_cast<uint16_t>(at + 2)) == tag.second[0] &&
-                                reader.at(static_cast<uint16_t>(at + 3)) == tag.second[1];
-    if (!second_matches) {
+    if (platform::far_read16(platform::far_add(source, static_cast<uint16_t>(at + 2))) !=
+        word(tag.second)) {
       return {};
     }
     return {true, at};
@@ -163,11 +200,7 @@ void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
       if (count > source_size - in) {
         count = static_cast<uint16_t>(source_size - in);
       }
-      const uint8_t* from = reader.span(in, count);
-      uint8_t* to = writer.reserve(count);
-      for (uint16_t i = 0; i < count; ++i) {
-        to[i] = from[i];
-      }
+      writer.copy(reader.span(in, count), count);
       in = static_cast<uint16_t>(in + count);
     } else if (control != -128) {
       if (in >= source_size) {
@@ -179,10 +212,7 @@ void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
       if (count > room) {
         count = room;
       }
-      uint8_t* to = writer.reserve(count);
-      for (uint16_t i = 0; i < count; ++i) {
-        to[i] = value;
-      }
+      writer.fill(value, count);
     }
   }
 }
