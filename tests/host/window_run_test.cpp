@@ -10,6 +10,8 @@
 
 #include "tests/host/child_process.h"
 #include "tests/host/host_run_support.h"
+#include "platform/host/window_geometry.h"
+#include "tests/host/png_reader.h"
 #include "tests/host/x11_windows.h"
 
 namespace host::test {
@@ -106,6 +108,51 @@ TEST_F(XvfbTest, WindowShowsTheSameScreenAsTheHeadlessHost) {
   EXPECT_GT(*report_number(r, "timer_interrupts"), 150u);
   EXPECT_EQ(window.out, headless.out);
 }
+
+#ifdef DISKMAG_PATH
+// The magazine itself: what the window really shows (read back from the X
+// server, through the letterbox) is the headless host's screenshot of the
+// first contents page.
+TEST_F(XvfbTest, WindowShowsTheContentsPageAsTheHeadlessHostDoes) {
+  const auto headless_png = scratch("contents.png");
+  const Finished headless = run_child(
+      {DISKMAG_PATH, "--headless", "--frames", "60", "--screenshot", "60:" + headless_png.string()});
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  const PngImage expected = read_png(headless_png.string());
+  ASSERT_EQ(expected.error, "");
+
+  Child window({DISKMAG_PATH, "--scale", "2"}, environment());
+  ASSERT_TRUE(wait_for_window());
+  // Start-up and the 17 frames of the reveal take well under a second. The
+  // X pointer may rest over the window, so the cursor may stand elsewhere
+  // than in the headless run: two 10 x 10 sprites' worth of pixels may differ.
+  WindowPixels shown;
+  bool same = false;
+  for (int attempt = 0; attempt < 40 && !same; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!x11_capture_window(display_, "TORMIEL", shown)) continue;
+    const Rect picture = letterbox(shown.width, shown.height);
+    if (picture.width <= 0) continue;
+    int differing = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const int wx = picture.x + (2 * x + 1) * picture.width / 640;
+        const int wy = picture.y + (2 * y + 1) * picture.height / 400;
+        const size_t w = (static_cast<size_t>(wy) * shown.width + wx) * 3;
+        const size_t e = (static_cast<size_t>(y) * 320 + x) * 3;
+        differing += shown.rgb[w] != expected.rgb[e] || shown.rgb[w + 1] != expected.rgb[e + 1] ||
+                     shown.rgb[w + 2] != expected.rgb[e + 2];
+      }
+    }
+    same = differing <= 200;
+  }
+  EXPECT_TRUE(same) << "the window never showed the contents page as headless does";
+  EXPECT_TRUE(close_window());
+  const Finished ended = window.wait(10'000);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_EQ(ended.out, headless.out);
+}
+#endif
 
 TEST_F(XvfbTest, WithoutAnAudioDeviceTheTimerFollowsTheWallClock) {
   const auto report = scratch("silent.json");

@@ -1,6 +1,7 @@
 #include "tests/host/x11_windows.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace host::test {
 namespace {
@@ -51,6 +52,51 @@ bool x11_close_window(const std::string& display, const std::string& title) {
   }
   XCloseDisplay(x);
   return window != 0;
+}
+
+bool x11_capture_window(const std::string& display, const std::string& title,
+                        WindowPixels& pixels) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return false;
+  const Window window = find_window(x, DefaultRootWindow(x), title);
+  XWindowAttributes attributes{};
+  bool ok = window != 0 && XGetWindowAttributes(x, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable;
+  // Read the window's place off the root window, which is always viewable.
+  int left = 0, top = 0;
+  Window child = 0;
+  if (ok) {
+    ok = XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top,
+                               &child) != 0;
+  }
+  XImage* image = nullptr;
+  if (ok) {
+    int (*ignore)(Display*, XErrorEvent*) = [](Display*, XErrorEvent*) { return 0; };
+    auto* previous = XSetErrorHandler(ignore);
+    image = XGetImage(x, DefaultRootWindow(x), left, top,
+                      static_cast<unsigned>(attributes.width),
+                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    ok = image != nullptr;
+  }
+  if (ok) {
+    pixels.width = attributes.width;
+    pixels.height = attributes.height;
+    pixels.rgb.resize(static_cast<size_t>(pixels.width) * pixels.height * 3);
+    size_t at = 0;
+    for (int row = 0; row < pixels.height; ++row) {
+      for (int column = 0; column < pixels.width; ++column) {
+        const unsigned long value = XGetPixel(image, column, row);
+        pixels.rgb[at++] = static_cast<unsigned char>((value & image->red_mask) >> 16);
+        pixels.rgb[at++] = static_cast<unsigned char>((value & image->green_mask) >> 8);
+        pixels.rgb[at++] = static_cast<unsigned char>(value & image->blue_mask);
+      }
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(x);
+  return ok;
 }
 
 }  // namespace host::test
