@@ -103,7 +103,11 @@ const MachineConfig& Machine::config() const { return state_->config; }
 void Machine::set_console_sink(ConsoleSink sink) {
   state_->console = std::move(sink);
 }
-void Machine::set_audio_sink(AudioSink* sink) { state_->audio_sink = sink; }
+void Machine::set_audio_sink(AudioSink* sink) {
+  BusGuard guard(*state_);
+  render_pending();  // what time has passed goes to the sink it passed under
+  state_->audio_sink = sink;
+}
 void Machine::set_video_clock(VideoClock* clock) {
   state_->video_clock = clock;
 }
@@ -119,9 +123,14 @@ void Machine::set_service_observer(ServiceObserver observer) {
 }
 void Machine::plug_card(std::unique_ptr<SoundCard> card) {
   BusGuard guard(*state_);
+  render_pending();
   state_->card = std::move(card);
 }
-SoundCard* Machine::card() { return state_->card.get(); }
+SoundCard* Machine::card() {
+  BusGuard guard(*state_);
+  render_pending();
+  return state_->card.get();
+}
 
 // --- Time -------------------------------------------------------------------
 
@@ -140,6 +149,7 @@ uint32_t Machine::frame_ticks() const {
 uint32_t Machine::render_until_boundary(int16_t* stereo, uint32_t frames) {
   State& s = *state_;
   BusGuard guard(s);
+  render_pending();
   uint32_t ticks = s.card != nullptr ? s.card->frame_ticks() : 0;
   if (ticks == 0) ticks = silent_frame_ticks;
   const uint64_t now = s.now_ticks.load(std::memory_order_relaxed);
@@ -156,6 +166,50 @@ uint32_t Machine::render_until_boundary(int16_t* stereo, uint32_t frames) {
     millisecond_boundary();
   }
   return count;
+}
+
+// Moves time on, frame by frame of the card's grid, to the first frame end
+// at or after `tick`, passing the millisecond boundaries on the way; the
+// frames are only counted. They are the same frames the card would have
+// rendered, since every access to the card renders them first.
+void Machine::pass_time(uint64_t tick) {
+  State& s = *state_;
+  BusGuard guard(s);
+  while (true) {
+    const uint64_t now = s.now_ticks.load(std::memory_order_relaxed);
+    if (now >= tick) break;
+    uint32_t ticks = s.card != nullptr ? s.card->frame_ticks() : 0;
+    if (ticks == 0) ticks = silent_frame_ticks;
+    if (s.pending_frames != 0 && ticks != s.pending_frame_ticks) render_pending();
+    const uint64_t span = std::min(tick, s.next_ms_tick) - now;
+    const uint64_t count = (span + ticks - 1) / ticks;
+    s.pending_frames += count;
+    s.pending_frame_ticks = ticks;
+    const uint64_t reached = now + count * ticks;
+    s.now_ticks.store(reached);
+    if (reached >= s.next_ms_tick) millisecond_boundary();
+  }
+}
+
+// Renders the frames time has passed since the card was last rendered and
+// hands them to the audio sink.
+void Machine::render_pending() {
+  State& s = *state_;
+  BusGuard guard(s);
+  const uint32_t capacity = static_cast<uint32_t>(s.render_buffer.size() / 2);
+  while (s.pending_frames > 0) {
+    const uint32_t count =
+        static_cast<uint32_t>(std::min<uint64_t>(s.pending_frames, capacity));
+    if (s.card != nullptr) {
+      s.card->render(s.render_buffer.data(), count);
+    } else if (s.audio_sink != nullptr) {
+      std::memset(s.render_buffer.data(), 0, count * 2 * sizeof(int16_t));
+    }
+    s.pending_frames -= count;
+    if (s.audio_sink != nullptr) {
+      s.audio_sink->write(s.render_buffer.data(), count, s.pending_frame_ticks);
+    }
+  }
 }
 
 void Machine::millisecond_boundary() {
@@ -178,17 +232,9 @@ void Machine::render_audio(int16_t* stereo, uint32_t frames) {
 }
 
 void Machine::advance_to(uint64_t tick) {
-  State& s = *state_;
-  while (s.now_ticks.load() < tick) {
-    const uint32_t ticks = frame_ticks();
-    const uint64_t wanted = (tick - s.now_ticks.load() + ticks - 1) / ticks;
-    const uint32_t frames = static_cast<uint32_t>(
-        std::min<uint64_t>(wanted, s.render_buffer.size() / 2));
-    const uint32_t done = render_until_boundary(s.render_buffer.data(), frames);
-    if (s.audio_sink != nullptr) {
-      s.audio_sink->write(s.render_buffer.data(), done, ticks);
-    }
-  }
+  pass_time(tick);
+  BusGuard guard(*state_);
+  render_pending();
 }
 
 void Machine::advance_ms(uint32_t ms) {

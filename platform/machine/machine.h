@@ -249,6 +249,8 @@ class Machine {
  private:
   // Time and interrupts (machine.cpp).
   uint32_t render_until_boundary(int16_t* stereo, uint32_t frames);
+  void pass_time(uint64_t tick);
+  void render_pending();
   void millisecond_boundary();
   void deliver_pending();
   void enter_vector(uint8_t vector);

@@ -79,6 +79,7 @@ uint8_t Machine::bus_read8(uint16_t port) {
       break;
   }
   if (s.card != nullptr && card_port(port)) {
+    render_pending();
     return s.card->read8(static_cast<uint16_t>(port - card_base));
   }
   return 0xFF;
@@ -113,6 +114,7 @@ void Machine::bus_write8(uint16_t port, uint8_t value) {
       break;
   }
   if (s.card != nullptr && card_port(port)) {
+    render_pending();
     s.card->write8(static_cast<uint16_t>(port - card_base), value);
   }
 }
@@ -169,7 +171,7 @@ uint8_t Machine::read_input_status() {
     if (s.video_clock != nullptr) {
       s.video_clock->wait_until(edge);
     } else {
-      advance_to(edge);
+      pass_time(edge);
     }
     s.spin_reads = 0;
     check_switched_off();
@@ -201,6 +203,7 @@ uint16_t Machine::port_in16(uint16_t port) {
   BusGuard guard(s);
   uint16_t value;
   if (s.card != nullptr && card_port(port)) {
+    render_pending();
     value = s.card->read16(static_cast<uint16_t>(port - card_base));
   } else {
     const uint8_t low = bus_read8(port);
@@ -222,6 +225,7 @@ void Machine::port_out16(uint16_t port, uint16_t value) {
   BusGuard guard(s);
   report_port(true, port, value, 16);
   if (s.card != nullptr && card_port(port)) {
+    render_pending();
     s.card->write16(static_cast<uint16_t>(port - card_base), value);
   } else {
     bus_write8(port, static_cast<uint8_t>(value));

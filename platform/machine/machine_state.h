@@ -78,7 +78,12 @@ struct Machine::State {
   uint64_t next_ms_tick = ticks_per_ms;
   std::atomic<uint64_t> timer_interrupts{0};
   std::atomic<bool> switched_off{false};
-  std::array<int16_t, 2 * 1024> render_buffer{};
+  // Frames that time has passed but the card has not rendered yet, all of
+  // pending_frame_ticks each: the card is caught up before any access to it
+  // and before its output is handed on (render_pending).
+  uint64_t pending_frames = 0;
+  uint32_t pending_frame_ticks = 0;
+  std::array<int16_t, 2 * 4096> render_buffer{};
 
   // Display.
   uint64_t frames_hooked = 0;  // retrace starts the frame hook was told of
