@@ -16,12 +16,13 @@ seconds="${FUZZ_SECONDS:-60}"
 jobs="${FUZZ_JOBS:-8}"
 targets=(${FUZZ_TARGETS:-module picture options mouse_script})
 
+mkdir -p "${build}"
 cmake -S "${root}" -B "${build}" \
   -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DDM_FUZZ=ON -DDM_BENCHMARKS=OFF -DDM_WITH_SDL2=OFF >"${build}.configure.log" 2>&1 ||
-  { cat "${build}.configure.log"; exit 1; }
+  -DDM_FUZZ=ON -DDM_BENCHMARKS=OFF -DDM_WITH_SDL2=OFF >"${build}/configure.log" 2>&1 ||
+  { cat "${build}/configure.log"; exit 1; }
 build_targets=(fuzz_make_seeds)
 for t in "${targets[@]}"; do build_targets+=("fuzz_${t}"); done
 cmake --build "${build}" -j"${jobs}" --target "${build_targets[@]}"
@@ -32,9 +33,7 @@ cmake --build "${build}" -j"${jobs}" --target "${build_targets[@]}"
 seeds="${build}/seeds"
 rm -rf "${seeds}"
 mkdir -p "${seeds}"/{module,picture,options,mouse_script}
-export ASAN_OPTIONS="detect_leaks=0"  # the seed maker only
 "${build}/tests/fuzz/fuzz_make_seeds" "${seeds}/module" "${seeds}/picture"
-unset ASAN_OPTIONS
 for t in options mouse_script; do
   cp "${here}/seeds/${t}/"* "${seeds}/${t}/"
 done
