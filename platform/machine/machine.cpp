@@ -195,6 +195,7 @@ void Machine::pass_time(uint64_t tick) {
 // hands them to the audio sink.
 void Machine::render_pending() {
   State& s = *state_;
+  if (s.pending_frames == 0) return;  // read under the bus lock by every caller
   BusGuard guard(s);
   const uint32_t capacity = static_cast<uint32_t>(s.render_buffer.size() / 2);
   while (s.pending_frames > 0) {
