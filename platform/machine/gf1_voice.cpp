@@ -212,7 +212,17 @@ uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
   int16_t samples[piece];
   while (count > 0) {
     const uint32_t n = count < piece ? count : piece;
-    for (uint32_t i = 0; i < n; ++i) {
+    // Four frames a round from independent positions, so their fetches
+    // overlap.
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      samples[i] = static_cast<int16_t>(interpolate(dram, position));
+      samples[i + 1] = static_cast<int16_t>(interpolate(dram, position + delta));
+      samples[i + 2] = static_cast<int16_t>(interpolate(dram, position + 2 * delta));
+      samples[i + 3] = static_cast<int16_t>(interpolate(dram, position + 3 * delta));
+      position += 4 * delta;
+    }
+    for (; i < n; ++i) {
       samples[i] = static_cast<int16_t>(interpolate(dram, position));
       position += delta;
     }

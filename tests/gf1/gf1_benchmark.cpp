@@ -2,7 +2,9 @@
 // second), in voice-seconds rendered per CPU second, with 8 or 20 voices
 // playing looped samples and the rest stopped, as during the magazine's
 // music. Rendering goes in 31-frame pieces, about one millisecond, as the
-// machine renders between timer interrupts.
+// machine once rendered between timer interrupts, and in 310-frame pieces,
+// about the ten milliseconds between the player's card accesses, as the
+// machine renders now that it catches the card up only when it is accessed.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,7 +16,8 @@ namespace gf1_test {
 namespace {
 
 constexpr uint32_t frames_per_second = 30870;
-constexpr uint32_t piece_frames = 31;
+constexpr uint32_t millisecond_piece = 31;
+constexpr uint32_t player_span_piece = 310;
 
 void set_up(CardDriver& d, int playing, bool ramps) {
   d.init_and_open();
@@ -39,7 +42,7 @@ void set_up(CardDriver& d, int playing, bool ramps) {
   }
 }
 
-void render_voices(benchmark::State& state, bool ramps) {
+void render_voices(benchmark::State& state, bool ramps, uint32_t piece_frames) {
   const int playing = static_cast<int>(state.range(0));
   CardDriver d;
   set_up(d, playing, ramps);
@@ -57,11 +60,17 @@ void render_voices(benchmark::State& state, bool ramps) {
       static_cast<double>(frames) / frames_per_second, benchmark::Counter::kIsRate);
 }
 
-void BM_PlayingVoices(benchmark::State& state) { render_voices(state, false); }
-void BM_PlayingVoicesWithRamps(benchmark::State& state) { render_voices(state, true); }
+void BM_PlayingVoices(benchmark::State& state) { render_voices(state, false, millisecond_piece); }
+void BM_PlayingVoicesWithRamps(benchmark::State& state) {
+  render_voices(state, true, millisecond_piece);
+}
+void BM_PlayingVoicesPlayerSpans(benchmark::State& state) {
+  render_voices(state, false, player_span_piece);
+}
 
 BENCHMARK(BM_PlayingVoices)->Arg(8)->Arg(20);
 BENCHMARK(BM_PlayingVoicesWithRamps)->Arg(8)->Arg(20);
+BENCHMARK(BM_PlayingVoicesPlayerSpans)->Arg(8)->Arg(20);
 
 }  // namespace
 }  // namespace gf1_test
