@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/host/screen_image.h"
 
 namespace host {
@@ -14,6 +17,16 @@ uint16_t button_bit_of(uint8_t sdl_button) {
     case SDL_BUTTON_MIDDLE: return 4;
     default: return 0;
   }
+}
+
+// SDL falls back to drivers that show nothing when no display answers; the
+// window host takes them only when asked for by name.
+bool shows_nothing(const char* driver) {
+  if (driver == nullptr) return true;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
+    return false;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked == nullptr || std::strcmp(asked, driver) != 0;
 }
 
 }  // namespace
@@ -29,6 +42,8 @@ std::string SdlWindow::open(int scale, bool fullscreen) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return std::string("no video: ") + SDL_GetError();
   video_started_ = true;
+  if (shows_nothing(SDL_GetCurrentVideoDriver()))
+    return "no display (set DISPLAY, or use --headless)";
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // 320 x 200 shown at 4:3 is 320 x 240 square pixels.
