@@ -44,9 +44,11 @@ int main(int argc, char** argv) {
   font.pixels = tools::draw_font_sheet(glyphs);
   font.palette = pictures::magazine_palette();
   font.transparent_colour = pictures::paper;
-  // The font sheet is decoded again after every frame: only runs of 8 or more
-  // are filled, which halves its packets for about 1 KB more.
-  font.min_fill_run = 8;
+  // The font sheet is decoded again after every frame: only runs of 32 or
+  // more are filled, so its glyph rows decode as a few long copies (about
+  // 3 KB more than the tightest packing, and still room for a full text block
+  // beside both pictures in the program image).
+  font.min_fill_run = 32;
   tools::Picture background;
   background.pixels = pictures::draw_background(glyphs);
   background.palette = font.palette;

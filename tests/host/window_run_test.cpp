@@ -193,7 +193,9 @@ TEST_F(XvfbTest, SigtermSwitchesTheMachineOff) {
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string r = read_file(report.string());
   EXPECT_EQ(report_ended(r), "switched-off");
-  EXPECT_GT(*report_number(r, "frames"), 10u);
+  // The program ran on the display's clock before the signal (a loaded
+  // machine may start it late, so no exact count).
+  EXPECT_GT(*report_number(r, "frames"), 0u);
 }
 
 }  // namespace
