@@ -46,6 +46,8 @@ case "${1:-}" in
     cmake --preset ci
     cmake --build --preset ci -j "$jobs"
     ctest --preset ci
+    # A bounded run of each fuzz target, clang with ASan and UBSan.
+    FUZZ_JOBS="$jobs" bash tests/fuzz/run_fuzzers.sh
     cmake --preset asan
     cmake --build --preset asan -j "$jobs"
     ctest --preset asan
