@@ -123,7 +123,8 @@ void WindowFaultTest::SetUp() {
 }
 
 std::vector<std::string> WindowFaultTest::window_environment(const std::string& audio) const {
-  return {"DISPLAY=" + display_, "SDL_AUDIODRIVER=" + audio, "ASAN_OPTIONS=detect_leaks=0"};
+  return {"DISPLAY=" + display_, "SDL_AUDIODRIVER=" + audio, "ASAN_OPTIONS=detect_leaks=0",
+          std::string("TSAN_OPTIONS=suppressions=") + DM_FAULTS_TSAN_SUPPRESSIONS};
 }
 
 bool WindowFaultTest::wait_for_window() const {

@@ -45,8 +45,9 @@ class WindowFaultTest : public FaultTest {
   static void TearDownTestSuite();
   void SetUp() override;
 
-  // DISPLAY, the audio driver, and no leak check in the window children (the
-  // system's SDL, D-Bus and Mesa libraries keep blocks to the end).
+  // DISPLAY, the audio driver, no leak check in the window children (the
+  // system's SDL, D-Bus and Mesa libraries keep blocks to the end), and no
+  // thread reports from inside Mesa's uninstrumented renderer.
   std::vector<std::string> window_environment(const std::string& audio = "dummy") const;
   bool wait_for_window() const;
   bool close_window() const;

@@ -221,7 +221,7 @@ TEST_F(WindowFaultTest, ClosedDuringPageReveals) {
   script << "1 move 10 100\n30 move 100 " << 59 + 8 * (entry - 1) + 3
          << "\n30 press left\n32 release left\n40 move 10 150\n42 press left\n";
   write("reveals.mouse", script.str());
-  for (const int delay_ms : {800, 1000, 1170}) {
+  for (const int delay_ms : {1300, 1600, 1930}) {
     SCOPED_TRACE(delay_ms);
     Child child({DISKMAG_PATH, "--mouse", "reveals.mouse", "--report", "report.json"},
                 window_environment());
@@ -232,7 +232,53 @@ TEST_F(WindowFaultTest, ClosedDuringPageReveals) {
     ASSERT_TRUE(clean_exit(run));
     const std::string report = read_file("report.json");
     EXPECT_EQ(report_ended(report), "switched-off");
-    EXPECT_GT(report_number(report, "frames").value_or(0), 42u) << report;
+    // Closed while the pages were turning.
+    const uint64_t frames = report_number(report, "frames").value_or(0);
+    EXPECT_GT(frames, 42u) << report;
+    EXPECT_LT(frames, 42u + 18u * (link.last_page - link.first_page)) << report;
+  }
+}
+
+// --- The window host's threads under ThreadSanitizer --------------------------
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool thread_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool thread_sanitizer = true;
+#else
+constexpr bool thread_sanitizer = false;
+#endif
+#else
+constexpr bool thread_sanitizer = false;
+#endif
+
+// A reading session: into the longest article, pages turned forward and
+// back, then the right button held: back to the contents and out. Buttons are
+// held for many retraces, as a slow build polls less often than the display.
+// The program thread, the audio device's thread (SDL's dummy driver runs a
+// real one) or the timer thread without it, all on one machine.
+TEST_F(WindowFaultTest, ThreadsUnderThreadSanitizerReportNothing) {
+  if (!thread_sanitizer) GTEST_SKIP() << "needs a -fsanitize=thread build";
+  put_magazine_module();
+  const int entry = longest_first_page_entry();
+  std::ostringstream script;
+  script << "1 move 10 100\n30 move 100 " << 59 + 8 * (entry - 1) + 3
+         << "\n30 press left\n45 release left\n"
+            "50 move 10 150\n52 press left\n120 release left\n"
+            "130 move 10 90\n130 press middle\n160 release middle\n"
+            "200 press right\n";
+  write("session.mouse", script.str());
+  for (const char* audio : {"dummy", "no-such-driver"}) {
+    SCOPED_TRACE(audio);
+    const std::vector<std::string> environment = window_environment(audio);
+    const Finished run = host::test::run_child(
+        {DISKMAG_PATH, "--mouse", "session.mouse", "--report", "report.json"}, hang_ms,
+        environment);
+    EXPECT_TRUE(clean_exit(run));
+    EXPECT_EQ(run.err.find("ThreadSanitizer"), std::string::npos) << run.err;
+    EXPECT_TRUE(ends_with(run.out, farewell)) << run.out;
+    EXPECT_GE(report_number(read_file("report.json"), "frames").value_or(0), 200u);
   }
 }
 
