@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,6 +27,15 @@ inline int32_t interpolate(const uint8_t* dram, uint32_t position) {
   const int32_t weight = static_cast<int32_t>((position >> 1) & 0xFF);
   return s0 * 256 + (s1 - s0) * weight;
 }
+
+#if defined(__SSE2__)
+// The byte at the position and the one after it as one little-endian word.
+inline int pair_at(const uint8_t* dram, uint32_t position) {
+  uint16_t pair;
+  std::memcpy(&pair, dram + (position >> 9), sizeof pair);
+  return pair;
+}
+#endif
 
 // A side's gain as one 64-bit factor: (s * m) >> k is (s * (m << (32 - k)))
 // >> 32 exactly (k is 9..24), and a constant shift is cheaper than a
@@ -212,9 +222,39 @@ uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
   int16_t samples[piece];
   while (count > 0) {
     const uint32_t n = count < piece ? count : piece;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Eight frames a round: each frame's byte pair as one 16-bit word (s0
+    // low, s1 high) into its lane, the weights from the low 16 bits of the
+    // eight positions, and s0 * 256 + (s1 - s0) * weight in 16-bit lanes.
+    // The products wrap, but the sum lies between s0 * 256 and s1 * 256, so
+    // it comes out exact.
+    const __m128i lane_steps = _mm_mullo_epi16(
+        _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0),
+        _mm_set1_epi16(static_cast<int16_t>(delta)));
+    const __m128i weight_mask = _mm_set1_epi16(0xFF);
+    for (; i + 8 <= n; i += 8) {
+      __m128i words = _mm_cvtsi32_si128(pair_at(dram, position));
+      words = _mm_insert_epi16(words, pair_at(dram, position + delta), 1);
+      words = _mm_insert_epi16(words, pair_at(dram, position + 2 * delta), 2);
+      words = _mm_insert_epi16(words, pair_at(dram, position + 3 * delta), 3);
+      words = _mm_insert_epi16(words, pair_at(dram, position + 4 * delta), 4);
+      words = _mm_insert_epi16(words, pair_at(dram, position + 5 * delta), 5);
+      words = _mm_insert_epi16(words, pair_at(dram, position + 6 * delta), 6);
+      words = _mm_insert_epi16(words, pair_at(dram, position + 7 * delta), 7);
+      const __m128i low16 = _mm_add_epi16(
+          _mm_set1_epi16(static_cast<int16_t>(position)), lane_steps);
+      const __m128i weight = _mm_and_si128(_mm_srli_epi16(low16, 1), weight_mask);
+      const __m128i s0_high = _mm_slli_epi16(words, 8);  // s0 * 256
+      const __m128i difference =
+          _mm_sub_epi16(_mm_srai_epi16(words, 8), _mm_srai_epi16(s0_high, 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + i),
+                       _mm_add_epi16(s0_high, _mm_mullo_epi16(difference, weight)));
+      position += 8 * delta;
+    }
+#endif
     // Four frames a round from independent positions, so their fetches
     // overlap.
-    uint32_t i = 0;
     for (; i + 4 <= n; i += 4) {
       samples[i] = static_cast<int16_t>(interpolate(dram, position));
       samples[i + 1] = static_cast<int16_t>(interpolate(dram, position + delta));

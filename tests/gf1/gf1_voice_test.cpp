@@ -267,5 +267,52 @@ TEST_F(Gf1Voice, MixSaturatesAtSixteenBits) {
   }
 }
 
+// A long block takes the renderer's run paths (eight and four frames a
+// round, then the rest); one frame at a time takes the frame-by-frame path.
+// Both must give the same output and leave the voice at the same position,
+// with full-scale noise (the interpolation's extremes) and every direction.
+TEST(Gf1VoiceRuns, LongBlocksMatchFrameByFrame) {
+  std::vector<int8_t> noise(8192);
+  uint32_t seed = 99;
+  for (size_t i = 0; i < noise.size(); ++i) {
+    seed = seed * 1103515245 + 12345;
+    noise[i] = static_cast<int8_t>(i % 61 == 0 ? -128 : i % 67 == 0 ? 127 : seed >> 24);
+  }
+  struct Case {
+    const char* name;
+    uint32_t start, end, position;
+    uint16_t fc;
+    uint8_t control;
+    uint8_t pan;
+  };
+  const Case cases[] = {
+      {"slow forward loop", at(0x100), at(0x400, 32), at(0x100), 0x0106, 0x08, 0},
+      {"fast forward loop", at(0x100), at(0x1F00), at(0x180, 77), 0xFFFE, 0x08, 15},
+      {"backward loop", at(0x200), at(0x900), at(0x880, 300), 0x0A12, 0x48, 3},
+      {"bidirectional", at(0x300), at(0x340), at(0x310), 0x2F00, 0x18, 11},
+      {"one-shot to its end", at(0x100), at(0x500), at(0x100), 0x1800, 0x00, 7},
+      {"loop at the top of memory", at(0xFE100), at(0xFFFFF, 480), at(0xFFF00), 0x3000, 0x08, 9},
+  };
+  constexpr uint32_t frames = 1000;
+  for (const Case& c : cases) {
+    CardDriver block, single;
+    for (CardDriver* d : {&block, &single}) {
+      d->init_and_open();
+      d->upload(0, noise);
+      d->upload(0xFE000, noise);
+      d->select_voice(0);
+      d->play(c.start, c.end, c.position, c.fc, c.control, 0xF000, c.pan);
+    }
+    const std::vector<int16_t> whole = block.render(frames);
+    std::vector<int16_t> pieces;
+    for (uint32_t i = 0; i < frames; ++i) {
+      const std::vector<int16_t> one = single.render(1);
+      pieces.insert(pieces.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(whole, pieces) << c.name;
+    EXPECT_EQ(block.position(), single.position()) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace gf1_test
