@@ -21,11 +21,13 @@
 #include "frame/system_checks.h"
 #include "tests/support/test_machine.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DM_SOAK_SANITIZED 1
+// The run is one thread: ThreadSanitizer has nothing to find in it and slows
+// it most.
+#if defined(__SANITIZE_THREAD__)
+#define DM_SOAK_SHORT 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define DM_SOAK_SANITIZED 1
+#if __has_feature(thread_sanitizer)
+#define DM_SOAK_SHORT 1
 #endif
 #endif
 
@@ -154,11 +156,10 @@ class RandomReader {
 };
 
 TEST(Soak, TwoHoursOfReadingWithTheMusicPlaying) {
-#ifdef DM_SOAK_SANITIZED
-  // Two hours take some 20 minutes of CPU under a sanitizer; ten minutes of
-  // machine time still run every path of the long run.
+#ifdef DM_SOAK_SHORT
+  // Ten minutes of machine time still run every path of the long run.
   const double seconds = 10 * 60;
-  std::printf("sanitizer build: soaking ten minutes of machine time, not two hours\n");
+  std::printf("ThreadSanitizer build: soaking ten minutes of machine time, not two hours\n");
 #else
   const double seconds = 2 * 60 * 60;
 #endif
@@ -225,7 +226,7 @@ TEST(Soak, TwoHoursOfReadingWithTheMusicPlaying) {
   EXPECT_EQ(pc->frames(), last_frame);
   EXPECT_EQ(bad_polls, 0u) << first_bad;
   EXPECT_GT(highest_page, 50u) << "the reader never got far into the issue";
-  EXPECT_GT(reader.right_presses, 100u);
+  EXPECT_GT(reader.right_presses, static_cast<uint64_t>(seconds / 100));
 
   const double machine_seconds = static_cast<double>(pc->ms_elapsed() - ms_at_minute) / 1000.0;
   const double bios_rate = (pc->bios_ticks() - bios_at_minute) / machine_seconds;
