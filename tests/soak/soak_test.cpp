@@ -21,6 +21,16 @@
 #include "frame/system_checks.h"
 #include "tests/support/test_machine.h"
 
+// AddressSanitizer's quarantine keeps freed blocks resident, so the process's
+// size there measures the sanitizer; its leak check covers the run instead.
+#if defined(__SANITIZE_ADDRESS__)
+#define DM_SOAK_QUARANTINE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DM_SOAK_QUARANTINE 1
+#endif
+#endif
+
 // The run is one thread: ThreadSanitizer has nothing to find in it and slows
 // it most.
 #if defined(__SANITIZE_THREAD__)
@@ -234,8 +244,10 @@ TEST(Soak, TwoHoursOfReadingWithTheMusicPlaying) {
 
   EXPECT_EQ(arena_changes, 0u);
   // Allocator slack only: a leak of a byte a retrace would be 500 KB.
+#ifndef DM_SOAK_QUARANTINE
   EXPECT_LE(rss_highest, rss_after_minute + 256 * 1024)
       << rss_after_minute << " bytes after a minute";
+#endif
 
   EXPECT_GE(peaks.first_sound_second, 0);
   EXPECT_LE(peaks.first_sound_second, 5);
