@@ -24,6 +24,7 @@ machine::MachineConfig machine_config(const Options& options) {
     case CpuModel::i386: config.cpu = machine::CpuModel::i80386; break;
   }
   config.v86 = options.v86;
+  config.single_threaded = options.headless;  // no audio or timer thread
   if (options.free_memory_paragraphs)
     config.free_paragraphs = *options.free_memory_paragraphs;
   return config;

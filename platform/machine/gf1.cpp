@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace machine {
 namespace {
 
@@ -372,7 +376,19 @@ void Gf1::render(int16_t* stereo, uint32_t frames) {
     }
     if (audible) {
       // Saturation to 16 bits at the end of each frame; no other gain.
-      for (uint32_t i = 0; i < 2 * count; ++i) {
+      uint32_t i = 0;
+#if defined(__SSE2__)
+      // Four frames a round; the signed pack saturates as the clamp does.
+      const __m128i levels = _mm_set_epi32(level[1], level[0], level[1], level[0]);
+      for (; i + 8 <= 2 * count; i += 8) {
+        const __m128i a = _mm_add_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i)), levels);
+        const __m128i b = _mm_add_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i + 4)), levels);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(stereo + i), _mm_packs_epi32(a, b));
+      }
+#endif
+      for (; i < 2 * count; ++i) {
         stereo[i] = static_cast<int16_t>(
             std::clamp(mix[i] + level[i & 1], int32_t{-32768}, int32_t{32767}));
       }

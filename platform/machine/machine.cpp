@@ -80,7 +80,8 @@ Machine::State::State(const MachineConfig& c)
       memory(new uint8_t[layout::memory_bytes]()),
       mouse(c.mouse_buttons),
       arena(memory.get(), layout::arena_segment, layout::arena_end,
-            c.free_paragraphs) {}
+            c.free_paragraphs),
+      lock_bus(!c.single_threaded) {}
 
 Machine::Machine(const MachineConfig& config)
     : state_(std::make_unique<State>(config)) {
@@ -297,7 +298,7 @@ void Machine::disable_interrupts() {
     return;
   }
   if (this_thread.program_cli) return;
-  if (this_thread.lock_depth++ == 0) state_->bus.lock();
+  if (this_thread.lock_depth++ == 0) state_->lock();
   this_thread.program_cli = true;
   state_->program_if = false;
 }
@@ -316,7 +317,7 @@ void Machine::release_program_lock() {
   if (!this_thread.program_cli) return;
   this_thread.program_cli = false;
   state_->program_if = true;
-  if (--this_thread.lock_depth == 0) state_->bus.unlock();
+  if (--this_thread.lock_depth == 0) state_->unlock();
 }
 
 platform::FarPtr Machine::handler_address(platform::InterruptHandler handler) {

@@ -60,6 +60,11 @@ struct MachineConfig {
   // Reads of ports or the mouse with no time passing in between before the
   // run is aborted ("spin without yield"); 0: never.
   uint32_t spin_limit = 10'000'000;
+  // The host promises that one thread alone drives the machine: the program,
+  // its interrupts, time and the host's own calls (a headless run). The bus
+  // lock is then never taken. A host with an audio or timer thread leaves it
+  // false.
+  bool single_threaded = false;
 };
 
 // One port access as the program (or its interrupt handler) made it.

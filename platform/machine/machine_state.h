@@ -66,8 +66,16 @@ struct Machine::State {
   uint16_t flags = 0x0202;  // as loaded; IF tracks the program's CLI/STI
   bool program_if = true;
 
-  // The bus lock (see machine.h) and the far functions behind the vectors.
+  // The bus lock (see machine.h), not taken on a single-threaded machine,
+  // and the far functions behind the vectors.
   std::mutex bus;
+  const bool lock_bus;
+  void lock() {
+    if (lock_bus) bus.lock();
+  }
+  void unlock() {
+    if (lock_bus) bus.unlock();
+  }
   std::array<FarFunction, 8 + layout::handler_slots> far_functions{};
   std::size_t far_function_count = 0;
   uint16_t program_handlers = 0;
@@ -112,10 +120,10 @@ struct Machine::State {
 class BusGuard {
  public:
   explicit BusGuard(Machine::State& s) : s_(s) {
-    if (this_thread.lock_depth++ == 0) s_.bus.lock();
+    if (this_thread.lock_depth++ == 0) s_.lock();
   }
   ~BusGuard() {
-    if (--this_thread.lock_depth == 0) s_.bus.unlock();
+    if (--this_thread.lock_depth == 0) s_.unlock();
   }
   BusGuard(const BusGuard&) = delete;
   BusGuard& operator=(const BusGuard&) = delete;

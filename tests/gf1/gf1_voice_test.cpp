@@ -261,9 +261,12 @@ TEST_F(Gf1Voice, MixSaturatesAtSixteenBits) {
       card.select_voice(v);
       card.play(at(0x1000), at(0x1000), at(0x1000), 0, 0x03);
     }
-    const std::vector<int16_t> out = card.render(2);
-    EXPECT_EQ(out[2], c.left) << int{c.voices} << " x " << int{c.sample};
-    EXPECT_EQ(out[3], 0);
+    // Enough frames for the four-frame rounds of the output stage.
+    const std::vector<int16_t> out = card.render(9);
+    for (size_t frame = 1; frame < 9; ++frame) {
+      EXPECT_EQ(out[2 * frame], c.left) << int{c.voices} << " x " << int{c.sample};
+      EXPECT_EQ(out[2 * frame + 1], 0);
+    }
   }
 }
 
