@@ -142,22 +142,31 @@ TEST_F(HandlerFixture, KeyboardMaskedReachesNothing) {
   EXPECT_EQ(pc->keys_received(), 2u);
 }
 
+// The same with the bus lock and on a machine driven from one thread, which
+// takes no lock; each program ends with interrupts disabled.
 TEST_F(HandlerFixture, InterruptsDisabledDelayUntilEnabled) {
-  TestMachine pc;
-  platform::write_vector(8, platform::handler_address(counting_handler));
-  program_pit(1193);
-  platform::disable_interrupts();
-  pc.advance_ms(5);
-  EXPECT_EQ(handler_calls, 0);
-  platform::enable_interrupts();
-  EXPECT_EQ(handler_calls, 1);
-  // Loading the flags with IF clear and set does the same.
-  platform::write_flags(platform::read_flags() & ~0x0200);
-  EXPECT_EQ(platform::read_flags() & 0x0200, 0);
-  pc.advance_ms(5);
-  EXPECT_EQ(handler_calls, 1);
-  platform::write_flags(platform::read_flags() | 0x0200);
-  EXPECT_EQ(handler_calls, 2);
+  for (const bool single_threaded : {false, true}) {
+    SCOPED_TRACE(single_threaded ? "single-threaded" : "locked");
+    handler_calls = 0;
+    machine::MachineConfig config;
+    config.single_threaded = single_threaded;
+    TestMachine pc(config);
+    platform::write_vector(8, platform::handler_address(counting_handler));
+    program_pit(1193);
+    platform::disable_interrupts();
+    pc.advance_ms(5);
+    EXPECT_EQ(handler_calls, 0);
+    platform::enable_interrupts();
+    EXPECT_EQ(handler_calls, 1);
+    // Loading the flags with IF clear and set does the same.
+    platform::write_flags(platform::read_flags() & ~0x0200);
+    EXPECT_EQ(platform::read_flags() & 0x0200, 0);
+    pc.advance_ms(5);
+    EXPECT_EQ(handler_calls, 1);
+    platform::write_flags(platform::read_flags() | 0x0200);
+    EXPECT_EQ(handler_calls, 2);
+    platform::disable_interrupts();
+  }
 }
 
 TEST_F(HandlerFixture, HandlerEntersWithInterruptsDisabledAndItsStiOnlyRecords) {
