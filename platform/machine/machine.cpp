@@ -25,7 +25,7 @@ void far_range_fault(FarPtr p, uint32_t count, const char* what) {
 
 namespace machine {
 
-thread_local ThreadContext this_thread;
+constinit thread_local ThreadContext this_thread;
 
 
 void fail(const char* format, ...) {

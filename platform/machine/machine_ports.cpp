@@ -55,6 +55,11 @@ void Machine::count_read() {
 
 uint8_t Machine::bus_read8(uint16_t port) {
   State& s = *state_;
+  if (card_port(port)) {
+    if (s.card == nullptr) return 0xFF;
+    if (s.pending_frames != 0) render_pending();
+    return s.card->read8(static_cast<uint16_t>(port - card_base));
+  }
   switch (port) {
     case 0x20:
       return s.pic.read_command();
@@ -78,15 +83,17 @@ uint8_t Machine::bus_read8(uint16_t port) {
     default:
       break;
   }
-  if (s.card != nullptr && card_port(port)) {
-    render_pending();
-    return s.card->read8(static_cast<uint16_t>(port - card_base));
-  }
   return 0xFF;
 }
 
 void Machine::bus_write8(uint16_t port, uint8_t value) {
   State& s = *state_;
+  if (card_port(port)) {  // the busiest ports first
+    if (s.card == nullptr) return;
+    if (s.pending_frames != 0) render_pending();
+    s.card->write8(static_cast<uint16_t>(port - card_base), value);
+    return;
+  }
   switch (port) {
     case 0x20:
       s.pic.write_command(value);
@@ -112,10 +119,6 @@ void Machine::bus_write8(uint16_t port, uint8_t value) {
       return;
     default:
       break;
-  }
-  if (s.card != nullptr && card_port(port)) {
-    render_pending();
-    s.card->write8(static_cast<uint16_t>(port - card_base), value);
   }
 }
 
@@ -193,7 +196,7 @@ uint8_t Machine::port_in8(uint16_t port) {
   if (this_thread.handler_depth == 0) count_read();
   BusGuard guard(*state_);
   const uint8_t value = bus_read8(port);
-  report_port(false, port, value, 8);
+  if (state_->port_observer) report_port(false, port, value, 8);
   return value;
 }
 
@@ -203,29 +206,29 @@ uint16_t Machine::port_in16(uint16_t port) {
   BusGuard guard(s);
   uint16_t value;
   if (s.card != nullptr && card_port(port)) {
-    render_pending();
+    if (s.pending_frames != 0) render_pending();
     value = s.card->read16(static_cast<uint16_t>(port - card_base));
   } else {
     const uint8_t low = bus_read8(port);
     value = static_cast<uint16_t>(
         low | bus_read8(static_cast<uint16_t>(port + 1)) << 8);
   }
-  report_port(false, port, value, 16);
+  if (s.port_observer) report_port(false, port, value, 16);
   return value;
 }
 
 void Machine::port_out8(uint16_t port, uint8_t value) {
   BusGuard guard(*state_);
-  report_port(true, port, value, 8);
+  if (state_->port_observer) report_port(true, port, value, 8);
   bus_write8(port, value);
 }
 
 void Machine::port_out16(uint16_t port, uint16_t value) {
   State& s = *state_;
   BusGuard guard(s);
-  report_port(true, port, value, 16);
+  if (s.port_observer) report_port(true, port, value, 16);
   if (s.card != nullptr && card_port(port)) {
-    render_pending();
+    if (s.pending_frames != 0) render_pending();
     s.card->write16(static_cast<uint16_t>(port - card_base), value);
   } else {
     bus_write8(port, static_cast<uint8_t>(value));

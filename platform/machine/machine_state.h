@@ -29,7 +29,8 @@ struct ThreadContext {
   int handler_depth = 0;
   bool handler_if = false;
 };
-extern thread_local ThreadContext this_thread;
+// Constant-initialised, so other files reach it without an init check.
+extern constinit thread_local ThreadContext this_thread;
 
 // A host function at a far address: the BIOS's own handlers or a handler of
 // the program.
