@@ -82,7 +82,7 @@ constexpr uint8_t written_control(uint8_t old_value, uint8_t value) {
 
 }  // namespace
 
-Gf1::Gf1() : dram_(gf1::dram_size + 1, 0) {}
+Gf1::Gf1() : dram_(gf1::dram_size + gf1::dram_padding, 0) {}
 
 uint32_t Gf1::dram_address() const {
   return ((static_cast<uint32_t>(globals_[reg::dram_address_high & 0x0F]) & 0x0F)

@@ -6,6 +6,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include "platform/machine/gf1_tables.h"
@@ -212,6 +213,62 @@ void weight_samples(const int16_t* samples, uint32_t count, PanGains gains,
   }
 }
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+// With SSSE3, eight frames that move less than two bytes a frame read their
+// byte pairs from one 16-byte load: each lane's offset from the lowest of
+// the eight addresses picks its two bytes with one shuffle. Returns the
+// frames fetched (a multiple of 8); the caller does the rest.
+__attribute__((target("ssse3"))) uint32_t fetch_near_ssse3(
+    const uint8_t* dram, uint32_t position, uint32_t delta, uint32_t count,
+    int16_t* samples) {
+  const __m128i low_steps = _mm_set_epi32(static_cast<int32_t>(3 * delta),
+                                          static_cast<int32_t>(2 * delta),
+                                          static_cast<int32_t>(delta), 0);
+  const __m128i high_steps =
+      _mm_add_epi32(low_steps, _mm_set1_epi32(static_cast<int32_t>(4 * delta)));
+  const __m128i lane_steps = _mm_packs_epi32(
+      _mm_srai_epi32(_mm_slli_epi32(low_steps, 16), 16),
+      _mm_srai_epi32(_mm_slli_epi32(high_steps, 16), 16));
+  const __m128i weight_mask = _mm_set1_epi16(0xFF);
+  const __m128i pair = _mm_set1_epi16(0x0100);
+  const bool backward = static_cast<int32_t>(delta) < 0;
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const uint32_t lowest = (backward ? position + 7 * delta : position) >> 9;
+    const __m128i base = _mm_set1_epi32(static_cast<int32_t>(lowest));
+    const __m128i at = _mm_set1_epi32(static_cast<int32_t>(position));
+    const __m128i offset_low =
+        _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(at, low_steps), 9), base);
+    const __m128i offset_high =
+        _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(at, high_steps), 9), base);
+    const __m128i offsets = _mm_packs_epi32(offset_low, offset_high);
+    // Lane k takes bytes offset_k and offset_k + 1: the byte pair of its
+    // frame, s0 low and s1 high.
+    const __m128i control =
+        _mm_add_epi16(_mm_mullo_epi16(offsets, _mm_set1_epi16(0x0101)), pair);
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(dram + lowest));
+    const __m128i words = _mm_shuffle_epi8(bytes, control);
+    const __m128i low16 = _mm_add_epi16(
+        _mm_set1_epi16(static_cast<int16_t>(position)), lane_steps);
+    const __m128i weight = _mm_and_si128(_mm_srli_epi16(low16, 1), weight_mask);
+    const __m128i s0_high = _mm_slli_epi16(words, 8);
+    const __m128i difference =
+        _mm_sub_epi16(_mm_srai_epi16(words, 8), _mm_srai_epi16(s0_high, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + i),
+                     _mm_add_epi16(s0_high, _mm_mullo_epi16(difference, weight)));
+    position += 8 * delta;
+  }
+  return i;
+}
+
+bool has_ssse3() {
+  static const bool supported = __builtin_cpu_supports("ssse3");
+  return supported;
+}
+#define DM_GF1_NEAR_FETCH 1
+#endif
+
 // Mixes `count` frames of a voice at constant gains moving `delta` a frame
 // (modulo 2^32, so a backward step is its negation); returns the position
 // reached. The caller makes sure no boundary lies within the run. The
@@ -223,6 +280,15 @@ uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
   while (count > 0) {
     const uint32_t n = count < piece ? count : piece;
     uint32_t i = 0;
+#if defined(DM_GF1_NEAR_FETCH)
+    // Eight frames at under two bytes a frame span at most 15 bytes with
+    // the byte after the last: one 16-byte load holds them.
+    const uint32_t step = delta >> 31 ? 0u - delta : delta;
+    if (step < 1024 && n >= 8 && has_ssse3()) {
+      i = fetch_near_ssse3(dram, position, delta, n, samples);
+      position += i * delta;
+    }
+#endif
 #if defined(__SSE2__)
     // Eight frames a round: each frame's byte pair as one 16-bit word (s0
     // low, s1 high) into its lane, the weights from the low 16 bits of the

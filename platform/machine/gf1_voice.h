@@ -28,6 +28,9 @@ inline constexpr uint32_t position_mask = (1u << 29) - 1;
 inline constexpr uint32_t dram_size = 1u << 20;
 inline constexpr uint32_t dram_mask = dram_size - 1;
 inline constexpr uint16_t volume_mask = 0x0FFF;
+// Bytes after the last address in the voices' copy of DRAM: the first is a
+// copy of byte 0, the rest are there for 16-byte loads near the top.
+inline constexpr uint32_t dram_padding = 16;
 
 struct Gf1Voice {
   uint8_t wave_control = control_bit::stopped;
@@ -51,8 +54,8 @@ constexpr bool ramp_running(const Gf1Voice& voice) {
   return (voice.ramp_control & (control_bit::stopped | control_bit::stop)) == 0;
 }
 
-// `dram` holds dram_size bytes and then a copy of byte 0, so the byte after
-// the last address is read without a wrap test.
+// `dram` holds dram_size bytes and then dram_padding more, the first a copy
+// of byte 0, so the byte after the last address is read without a wrap test.
 //
 // The voice's frames [first_frame, first_frame + frames) of the card's frame
 // count: adds its output to `mix` (interleaved left/right) and advances its

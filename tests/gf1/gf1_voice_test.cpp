@@ -292,9 +292,11 @@ TEST(Gf1VoiceRuns, LongBlocksMatchFrameByFrame) {
       {"slow forward loop", at(0x100), at(0x400, 32), at(0x100), 0x0106, 0x08, 0},
       {"fast forward loop", at(0x100), at(0x1F00), at(0x180, 77), 0xFFFE, 0x08, 15},
       {"backward loop", at(0x200), at(0x900), at(0x880, 300), 0x0A12, 0x48, 3},
+      {"slow backward loop", at(0x200), at(0x900), at(0x880, 300), 0x07F6, 0x48, 5},
       {"bidirectional", at(0x300), at(0x340), at(0x310), 0x2F00, 0x18, 11},
       {"one-shot to its end", at(0x100), at(0x500), at(0x100), 0x1800, 0x00, 7},
       {"loop at the top of memory", at(0xFE100), at(0xFFFFF, 480), at(0xFFF00), 0x3000, 0x08, 9},
+      {"slow loop at the top", at(0xFFE00), at(0xFFFFF, 480), at(0xFFF80), 0x0700, 0x08, 4},
   };
   constexpr uint32_t frames = 1000;
   for (const Case& c : cases) {
