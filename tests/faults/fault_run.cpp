@@ -135,6 +135,26 @@ bool WindowFaultTest::wait_for_window() const {
   return false;
 }
 
+std::unique_ptr<host::test::Child> WindowFaultTest::start_with_window(
+    const std::vector<std::string>& arguments, std::string& why) const {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto child = std::make_unique<host::test::Child>(arguments, window_environment());
+    for (int i = 0; i < 1000; ++i) {
+      if (host::test::x11_window_exists(display_, "TORMIEL")) return child;
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(child->pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == child->pid()) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const host::test::Finished ended = child->wait(5000);
+    why += "attempt " + std::to_string(attempt + 1) + ": status " + std::to_string(ended.status) +
+           ", stderr: " + ended.err + "\n";
+  }
+  return nullptr;
+}
+
 bool WindowFaultTest::close_window() const {
   return host::test::x11_close_window(display_, "TORMIEL");
 }

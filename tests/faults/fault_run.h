@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ class WindowFaultTest : public FaultTest {
   // thread reports from inside Mesa's uninstrumented renderer.
   std::vector<std::string> window_environment(const std::string& audio = "dummy") const;
   bool wait_for_window() const;
+  // Starts the window host and waits for its window; a child that ends
+  // before its window shows (a loaded machine can lose the race with a
+  // starting X server) is started once more. Null when neither showed one,
+  // with what the children said in `why`.
+  std::unique_ptr<host::test::Child> start_with_window(const std::vector<std::string>& arguments,
+                                                       std::string& why) const;
   bool close_window() const;
 
   static std::string display_;

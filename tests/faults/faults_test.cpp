@@ -191,8 +191,10 @@ int longest_first_page_entry() {
 
 TEST_F(WindowFaultTest, ClosedDuringTheModuleUpload) {
   put_big_module();
-  Child child({DISKMAG_PATH, "--report", "report.json"}, window_environment());
-  ASSERT_TRUE(wait_for_window()) << stacks_of(child.pid());
+  std::string why;
+  const auto started = start_with_window({DISKMAG_PATH, "--report", "report.json"}, why);
+  ASSERT_NE(started, nullptr) << why;
+  Child& child = *started;
   // Three samples in, thirteen more to upload.
   long long position = -1;
   for (int i = 0; i < 20'000 && position < 1084 + 1024 + 3 * 65'534; ++i) {
@@ -223,9 +225,11 @@ TEST_F(WindowFaultTest, ClosedDuringPageReveals) {
   write("reveals.mouse", script.str());
   for (const int delay_ms : {1300, 1600, 1930}) {
     SCOPED_TRACE(delay_ms);
-    Child child({DISKMAG_PATH, "--mouse", "reveals.mouse", "--report", "report.json"},
-                window_environment());
-    ASSERT_TRUE(wait_for_window()) << stacks_of(child.pid());
+    std::string why;
+    const auto started =
+        start_with_window({DISKMAG_PATH, "--mouse", "reveals.mouse", "--report", "report.json"}, why);
+    ASSERT_NE(started, nullptr) << why;
+    Child& child = *started;
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     ASSERT_TRUE(close_window());
     const Finished run = wait_or_describe(child, hang_ms);
