@@ -176,22 +176,18 @@ inline uint32_t frames_inside(const Gf1Voice& voice, uint32_t position) {
   return (backward ? position - voice.start : voice.end - position) / step;
 }
 
-// Adds (sample * multiplier) >> shift for each side to `mix`, interleaved.
-// The scalar loop is the definition; the SSE2 loop computes the same
-// integers eight frames at a time (16 x 16-bit products widened to 32 bits,
-// one arithmetic shift a side).
-void weight_samples(const int16_t* samples, uint32_t count, PanGains gains,
-                    int32_t* mix) {
-  uint32_t i = 0;
 #if defined(__SSE2__)
-  const __m128i left_multiplier =
-      _mm_set1_epi16(static_cast<int16_t>(gains.left.multiplier));
-  const __m128i right_multiplier =
-      _mm_set1_epi16(static_cast<int16_t>(gains.right.multiplier));
-  const __m128i left_shift = _mm_cvtsi32_si128(gains.left.shift);
-  const __m128i right_shift = _mm_cvtsi32_si128(gains.right.shift);
-  for (; i + 8 <= count; i += 8) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+// Eight samples weighted for both sides and added to eight interleaved
+// frames of the mix: 16 x 16-bit products widened to 32 bits, one
+// arithmetic shift a side, the same integers as the scalar form.
+struct Weights {
+  explicit Weights(PanGains gains)
+      : left_multiplier(_mm_set1_epi16(static_cast<int16_t>(gains.left.multiplier))),
+        right_multiplier(_mm_set1_epi16(static_cast<int16_t>(gains.right.multiplier))),
+        left_shift(_mm_cvtsi32_si128(gains.left.shift)),
+        right_shift(_mm_cvtsi32_si128(gains.right.shift)) {}
+
+  __attribute__((always_inline)) void add(__m128i s, int32_t* mix) const {
     const __m128i left_low = _mm_mullo_epi16(s, left_multiplier);
     const __m128i left_high = _mm_mulhi_epi16(s, left_multiplier);
     const __m128i right_low = _mm_mullo_epi16(s, right_multiplier);
@@ -200,11 +196,32 @@ void weight_samples(const int16_t* samples, uint32_t count, PanGains gains,
     const __m128i left_4 = _mm_sra_epi32(_mm_unpackhi_epi16(left_low, left_high), left_shift);
     const __m128i right_0 = _mm_sra_epi32(_mm_unpacklo_epi16(right_low, right_high), right_shift);
     const __m128i right_4 = _mm_sra_epi32(_mm_unpackhi_epi16(right_low, right_high), right_shift);
-    __m128i* out = reinterpret_cast<__m128i*>(mix + 2 * i);
+    __m128i* out = reinterpret_cast<__m128i*>(mix);
     _mm_storeu_si128(out + 0, _mm_add_epi32(_mm_loadu_si128(out + 0), _mm_unpacklo_epi32(left_0, right_0)));
     _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_unpackhi_epi32(left_0, right_0)));
     _mm_storeu_si128(out + 2, _mm_add_epi32(_mm_loadu_si128(out + 2), _mm_unpacklo_epi32(left_4, right_4)));
     _mm_storeu_si128(out + 3, _mm_add_epi32(_mm_loadu_si128(out + 3), _mm_unpackhi_epi32(left_4, right_4)));
+  }
+
+  __m128i left_multiplier;
+  __m128i right_multiplier;
+  __m128i left_shift;
+  __m128i right_shift;
+};
+#endif
+
+// Adds (sample * multiplier) >> shift for each side to `mix`, interleaved.
+// The scalar loop is the definition; the SSE2 loop computes the same
+// integers eight frames at a time (16 x 16-bit products widened to 32 bits,
+// one arithmetic shift a side).
+void weight_samples(const int16_t* samples, uint32_t count, PanGains gains,
+                    int32_t* mix) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  const Weights weights(gains);
+  for (; i + 8 <= count; i += 8) {
+    weights.add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i)),
+                mix + 2 * i);
   }
 #endif
   for (; i < count; ++i) {
@@ -216,11 +233,13 @@ void weight_samples(const int16_t* samples, uint32_t count, PanGains gains,
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 // With SSSE3, eight frames that move less than two bytes a frame read their
 // byte pairs from one 16-byte load: each lane's offset from the lowest of
-// the eight addresses picks its two bytes with one shuffle. Returns the
-// frames fetched (a multiple of 8); the caller does the rest.
-__attribute__((target("ssse3"))) uint32_t fetch_near_ssse3(
+// the eight addresses picks its two bytes with one shuffle; the samples go
+// straight to their weighting. Returns the frames mixed (a multiple of 8);
+// the caller does the rest.
+__attribute__((target("ssse3"))) uint32_t mix_near_ssse3(
     const uint8_t* dram, uint32_t position, uint32_t delta, uint32_t count,
-    int16_t* samples) {
+    PanGains gains, int32_t* mix) {
+  const Weights weights(gains);
   const __m128i low_steps = _mm_set_epi32(static_cast<int32_t>(3 * delta),
                                           static_cast<int32_t>(2 * delta),
                                           static_cast<int32_t>(delta), 0);
@@ -255,8 +274,8 @@ __attribute__((target("ssse3"))) uint32_t fetch_near_ssse3(
     const __m128i s0_high = _mm_slli_epi16(words, 8);
     const __m128i difference =
         _mm_sub_epi16(_mm_srai_epi16(words, 8), _mm_srai_epi16(s0_high, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + i),
-                     _mm_add_epi16(s0_high, _mm_mullo_epi16(difference, weight)));
+    weights.add(_mm_add_epi16(s0_high, _mm_mullo_epi16(difference, weight)),
+                mix + 2 * i);
     position += 8 * delta;
   }
   return i;
@@ -271,24 +290,27 @@ bool has_ssse3() {
 
 // Mixes `count` frames of a voice at constant gains moving `delta` a frame
 // (modulo 2^32, so a backward step is its negation); returns the position
-// reached. The caller makes sure no boundary lies within the run. The
-// interpolated samples (16 bits) are fetched first, then weighted.
+// reached. The caller makes sure no boundary lies within the run. Near
+// steps go eight frames a round, fetched and weighted in registers; the
+// rest in pieces: the interpolated samples (16 bits) first, then weighted.
 uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
                  uint32_t count, PanGains gains, int32_t* mix) {
+#if defined(DM_GF1_NEAR_FETCH)
+  // Eight frames at under two bytes a frame span at most 15 bytes with the
+  // byte after the last: one 16-byte load holds them.
+  const uint32_t step = delta >> 31 ? 0u - delta : delta;
+  if (step < 1024 && count >= 8 && has_ssse3()) {
+    const uint32_t done = mix_near_ssse3(dram, position, delta, count, gains, mix);
+    position += done * delta;
+    mix += 2 * done;
+    count -= done;
+  }
+#endif
   constexpr uint32_t piece = 64;
   int16_t samples[piece];
   while (count > 0) {
     const uint32_t n = count < piece ? count : piece;
     uint32_t i = 0;
-#if defined(DM_GF1_NEAR_FETCH)
-    // Eight frames at under two bytes a frame span at most 15 bytes with
-    // the byte after the last: one 16-byte load holds them.
-    const uint32_t step = delta >> 31 ? 0u - delta : delta;
-    if (step < 1024 && n >= 8 && has_ssse3()) {
-      i = fetch_near_ssse3(dram, position, delta, n, samples);
-      position += i * delta;
-    }
-#endif
 #if defined(__SSE2__)
     // Eight frames a round: each frame's byte pair as one 16-bit word (s0
     // low, s1 high) into its lane, the weights from the low 16 bits of the
