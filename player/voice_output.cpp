@@ -31,11 +31,10 @@ void write_loop_points(const ChannelState& channel) {
                 channel.sample_start + channel.loop_start);
 }
 
-// The voice_control value that starts the channel's voice. A sample without
-// data (or a note before any sample) has nothing to play: its voice stays
-// stopped.
+// The voice_control value that starts the channel's voice. A note before
+// the channel's first sample has no sample at all: its voice stays stopped.
 uint8_t start_mode(const ChannelState& channel) {
-  return channel.sample_end == 0 ? voice_stopped : static_cast<uint8_t>(channel.voice_mode);
+  return channel.sample == 0 ? voice_stopped : static_cast<uint8_t>(channel.voice_mode);
 }
 
 // How far the selected voice has got into the channel's previous sample, cut
@@ -70,8 +69,11 @@ void update_position(ChannelState& channel) {
       break;
     case 1:  // sample change without a note start: go on in the changed sample
       if (channel.sample != channel.previous_sample) {
+        // The position is read in any case; a sample offset in the same cell
+        // wins over it.
+        const uint16_t distance = distance_into_previous_sample(channel);
         if (channel.sample_offset == 0) {
-          channel.sample_offset = distance_into_previous_sample(channel);
+          channel.sample_offset = distance;
         }
         write_position(channel);
         gus_delay();

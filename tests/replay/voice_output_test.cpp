@@ -179,10 +179,12 @@ TEST_F(VoiceOutputTest, SampleNumberWithoutANote) {
     const char* name;
     uint16_t number;
     uint32_t new_position;  // 0: not repositioned
+    uint8_t offset_param = 0;  // a sample offset (9xx) in the same cell
   } const cases[] = {
       {"the same sample: only the volume moves", 1, 0},
       {"another sample goes on at the same distance", 2, 0x9000 + 1000},
       {"a shorter one at its last byte", 3, 0xC000 + 699},
+      {"a sample offset wins, the card is read all the same", 2, 0x9000 + 0x200, 0x02},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,7 +195,11 @@ TEST_F(VoiceOutputTest, SampleNumberWithoutANote) {
     set_sample(3, {.dram_address = 0xC000, .length = 700, .volume = 45});
     playing(0, 1, 10);
     place_voice(0, 0x1000 + 1000);
-    set_cell(0, 0, 0, c.number, 0);
+    if (c.offset_param != 0) {
+      set_cell(0, 0, 0, c.number, 0, 0x09, c.offset_param);
+    } else {
+      set_cell(0, 0, 0, c.number, 0);
+    }
     step();
     CardRecorder recorder(pc());
     finish_tick();
@@ -300,7 +306,7 @@ TEST_F(VoiceOutputTest, MasterVolumeScalesRoundingHalfUp) {
   }
 }
 
-TEST_F(VoiceOutputTest, VoicesWithNothingToPlayStayStopped) {
+TEST_F(VoiceOutputTest, VoicesWithNothingToPlay) {
   make_song(4, 1);
   set_sample(2, {.dram_address = 0x500, .length = 0, .volume = 40});  // no data
   set_sample(3, {.dram_address = 0x2000, .length = 800, .volume = 40});
@@ -311,10 +317,11 @@ TEST_F(VoiceOutputTest, VoicesWithNothingToPlayStayStopped) {
   CardRecorder recorder(pc());
   finish_tick();
   const std::vector<std::string> lines = recorder.take();
-  // The second pass: voices 0 and 1 get "stopped", voice 2 nothing.
+  // The second pass: voice 0 (no sample yet) gets "stopped", voice 1 its
+  // empty sample's mode (the card stops it at once), voice 2 nothing.
   Traffic second;
   second.select(0).write8(Gf1Register::voice_control, 0x03).delay();
-  second.select(1).write8(Gf1Register::voice_control, 0x03).delay();
+  second.select(1).write8(Gf1Register::voice_control, 0x00).delay();
   second.select(2).select(3);
   ASSERT_GE(lines.size(), second.lines().size());
   EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(second.lines().size()), lines.end()),
