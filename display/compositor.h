@@ -21,6 +21,5 @@ extern SpriteBlit sprite_blit;
 void blit_sprite();
 
 inline constexpr uint16_t cursor_size = 10;
-inline constexpr uint16_t reveal_bands = 17;
 
 }  // namespace display

@@ -15,6 +15,14 @@ void clear_pending_requests() {
 
 }  // namespace
 
+void stop_voices(uint16_t count) {
+  for (int voice = count - 1; voice >= 0; --voice) {
+    gus_select_voice(static_cast<uint8_t>(voice));
+    gus_write8(Gf1Register::voice_control, 0x03);
+    gus_write8(Gf1Register::ramp_control, 0x03);
+  }
+}
+
 void gus_init() {
   // No port is touched before the table is complete.
   build_frequency_table();
@@ -33,11 +41,7 @@ void gus_init() {
   clear_pending_requests();
 
   // Every voice of the chip is stopped, although only 20 run.
-  for (int voice = gf1_voice_count - 1; voice >= 0; --voice) {
-    gus_select_voice(static_cast<uint8_t>(voice));
-    gus_write8(Gf1Register::voice_control, 0x03);
-    gus_write8(Gf1Register::ramp_control, 0x03);
-  }
+  stop_voices(gf1_voice_count);
 
   clear_pending_requests();
   gus_write8(Gf1Register::reset, 0x07);  // run, DAC on, master IRQ enable

@@ -122,6 +122,9 @@ constexpr SplitAddress split_address(uint32_t address) {
                       static_cast<uint16_t>((address & 0x7F) << 9)};
 }
 
+// Stops voices `count` - 1 down to 0 and their volume ramps.
+void stop_voices(uint16_t count);
+
 // Builds frequency_table, resets the card and sets it up: 20 voices, all
 // voices stopped, voices 0..19 at ramp rate 0x3F and the silent volume.
 void gus_init();

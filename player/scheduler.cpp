@@ -58,11 +58,7 @@ void stop_player() {
   platform::enable_interrupts();
 
   // All voices the card runs, whatever the module used.
-  for (int voice = active_voice_count - 1; voice >= 0; --voice) {
-    gus_select_voice(static_cast<uint8_t>(voice));
-    gus_write8(Gf1Register::voice_control, 0x03);
-    gus_write8(Gf1Register::ramp_control, 0x03);
-  }
+  stop_voices(active_voice_count);
 }
 
 void timer_tick() {
