@@ -6,6 +6,16 @@
 namespace host::test {
 namespace {
 
+// A window may go away while the tree is walked (the host creates and
+// destroys windows of its own): such requests fail, and the default handler
+// would end the test process. Errors are ignored; the calls report failure.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+Display* open_display(const std::string& display) {
+  XSetErrorHandler(ignore_x_error);
+  return XOpenDisplay(display.c_str());
+}
+
 Window find_window(Display* x, Window under, const std::string& title) {
   char* name = nullptr;
   if (XFetchName(x, under, &name) != 0 && name != nullptr) {
@@ -27,7 +37,7 @@ Window find_window(Display* x, Window under, const std::string& title) {
 }  // namespace
 
 bool x11_window_exists(const std::string& display, const std::string& title) {
-  Display* x = XOpenDisplay(display.c_str());
+  Display* x = open_display(display);
   if (x == nullptr) return false;
   const bool found = find_window(x, DefaultRootWindow(x), title) != 0;
   XCloseDisplay(x);
@@ -35,7 +45,7 @@ bool x11_window_exists(const std::string& display, const std::string& title) {
 }
 
 bool x11_close_window(const std::string& display, const std::string& title) {
-  Display* x = XOpenDisplay(display.c_str());
+  Display* x = open_display(display);
   if (x == nullptr) return false;
   const Window window = find_window(x, DefaultRootWindow(x), title);
   if (window != 0) {
@@ -56,7 +66,7 @@ bool x11_close_window(const std::string& display, const std::string& title) {
 
 bool x11_capture_window(const std::string& display, const std::string& title,
                         WindowPixels& pixels) {
-  Display* x = XOpenDisplay(display.c_str());
+  Display* x = open_display(display);
   if (x == nullptr) return false;
   const Window window = find_window(x, DefaultRootWindow(x), title);
   XWindowAttributes attributes{};
@@ -71,13 +81,9 @@ bool x11_capture_window(const std::string& display, const std::string& title,
   }
   XImage* image = nullptr;
   if (ok) {
-    int (*ignore)(Display*, XErrorEvent*) = [](Display*, XErrorEvent*) { return 0; };
-    auto* previous = XSetErrorHandler(ignore);
     image = XGetImage(x, DefaultRootWindow(x), left, top,
                       static_cast<unsigned>(attributes.width),
                       static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    XSync(x, False);
-    XSetErrorHandler(previous);
     ok = image != nullptr;
   }
   if (ok) {
