@@ -1,6 +1,7 @@
 #include "display/display.h"
 #include "frame/frame.h"
 #include "frame/messages.h"
+#include "frame/pic_mask.h"
 #include "platform/bios_video.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
@@ -10,8 +11,6 @@ namespace frame {
 
 namespace {
 
-constexpr uint16_t pic_mask_port = 0x21;
-constexpr uint8_t all_lines_unmasked = 0x00;
 constexpr uint8_t video_mode_text_80x25 = 0x03;
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "display/display.h"
 #include "frame/frame.h"
 #include "frame/messages.h"
+#include "frame/pic_mask.h"
 #include "frame/system_checks.h"
 #include "platform/bios_video.h"
 #include "platform/dos.h"
@@ -16,8 +17,6 @@ constexpr uint8_t enabled_checks = 0x17;  // mouse, VGA, processor, memory
 constexpr uint16_t required_free_paragraphs = 0x6000;
 constexpr uint16_t own_block_paragraphs = 0x2000;
 constexpr uint16_t screen_buffer_paragraphs = 0x1000;
-constexpr uint16_t pic_mask_port = 0x21;
-constexpr uint8_t keyboard_masked = 0x02;
 constexpr uint8_t failed_checks_exit_code = 0xFF;
 constexpr uint8_t video_mode_320x200x256 = 0x13;
 

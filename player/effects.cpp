@@ -11,7 +11,7 @@ namespace {
 // The channel's finetune row: its bounds are entry 35 (smallest period, B-3)
 // and entry 0 (largest, C-1).
 const uint16_t* finetune_row(const ChannelState& channel) {
-  return period_table[finetune_row_of(channel.finetune_row)];
+  return period_table[channel.finetune_row];
 }
 
 void set_period(ChannelState& channel, uint16_t period) {

@@ -153,7 +153,7 @@ void change_sample(ChannelState& channel, uint16_t sample_number) {
 
 void read_note(ChannelState& channel, uint16_t cell_period, uint8_t effect, uint8_t param) {
   const uint16_t note = note_for_period(cell_period);
-  channel.porta_target = period_table[finetune_row_of(channel.finetune_row)][note];
+  channel.porta_target = period_table[channel.finetune_row][note];
   if (effect == 3 || effect == 5) {
     return;  // tone portamento glides to the note; nothing starts
   }

@@ -393,12 +393,12 @@ void render_voice(Gf1Voice& voice, uint32_t number, const uint8_t* dram,
 
   // The volume holds from here to the end of the block: runs of frames up
   // to the next boundary, then the boundary frame with its end test.
+  const PanGains run_gains = pan_gains(voice.volume, voice.pan);
   while (i < frames && wave_running(voice)) {
     const uint32_t run = std::min(frames - i, frames_inside(voice, voice.position));
     const uint32_t step = voice.frequency_control >> 1;
     const uint32_t delta = (voice.wave_control & bit::backward) ? 0u - step : step;
-    voice.position = mix_run(dram, voice.position, delta, run,
-                             pan_gains(voice.volume, voice.pan), mix + 2 * i);
+    voice.position = mix_run(dram, voice.position, delta, run, run_gains, mix + 2 * i);
     i += run;
     if (i == frames) break;
     const int32_t sample = interpolate(dram, voice.position);
