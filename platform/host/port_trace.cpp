@@ -37,7 +37,7 @@ std::string PortTrace::open(const std::string& path) {
   error_.clear();
   fd_ = create_output(path);
   if (fd_ < 0) return error_ = system_reason(errno);
-  if (!buffer_) buffer_ = std::make_unique<char[]>(buffer_bytes);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_bytes);
   return "";
 }
 

@@ -79,7 +79,7 @@ std::string WavWriter::open(const std::string& path, uint32_t rate_hz) {
     fd_ = -1;
     return error_ = system_reason(r.error);
   }
-  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(buffer_bytes);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(buffer_bytes);
   return "";
 }
 
