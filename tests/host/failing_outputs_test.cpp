@@ -172,8 +172,8 @@ TEST(FailingOutputs, FilesThatRunOutOfSpaceKeepWhatTheyHold) {
   const auto wav = scratch("full.wav");
   const auto trace = scratch("full.trace");
   const auto report = scratch("full.json");
-  constexpr rlim_t limit_bytes = 1'000'003;  // not a whole frame or line
-  const Finished run = run_probe({"--frames", "5000", "--record-audio", wav.string(),
+  constexpr rlim_t limit_bytes = 300'007;  // not a whole frame or line
+  const Finished run = run_probe({"--frames", "3000", "--record-audio", wav.string(),
                                   "--trace-ports", trace.string(), "--report",
                                   report.string()},
                                  Stdout::Null, limit_bytes);
