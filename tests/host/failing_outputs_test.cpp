@@ -122,7 +122,7 @@ TEST(FailingOutputs, EachIsReportedWithItsReasonAndGivesOneStatus) {
   struct Case {
     std::vector<std::string> failing;
     Stdout out;
-    std::string message;  // a whole line of stderr, but for the consequence
+    std::string message;  // its line on stderr, or the start of it
   };
   const std::string no_space = "No space left on device";
   const Case cases[] = {
