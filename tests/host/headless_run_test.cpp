@@ -227,11 +227,12 @@ TEST(HeadlessRun, BadOptionsAndScriptsStopBeforeAnythingRuns) {
   };
   const Case cases[] = {
       {{"--frames", "x"}, "diskmag: --frames: 'x' is not a positive number\n"},
-      {{"--bogus"}, "diskmag: unknown option '--bogus'\n"},
+      {{"--bogus"}, "diskmag: unknown option '--bogus'; 'diskmag --help' lists the options\n"},
       {{"--mouse", script.string()},
        "diskmag: --mouse: " + script.string() + ": line 2: 'wiggle' is not move, press or release\n"},
       {{"--mouse", scratch("missing.mouse").string()},
-       "diskmag: --mouse: cannot read " + scratch("missing.mouse").string() + "\n"},
+       "diskmag: --mouse: cannot read " + scratch("missing.mouse").string() +
+           ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const Finished run = run_probe(c.arguments);
@@ -239,9 +240,11 @@ TEST(HeadlessRun, BadOptionsAndScriptsStopBeforeAnythingRuns) {
     EXPECT_EQ(run.err, c.error);
     EXPECT_EQ(run.out, "");  // the program never printed
   }
-  const Finished help = run_probe({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--record-audio"), std::string::npos);
+  for (const char* option : {"--help", "-h"}) {
+    const Finished help = run_probe({option});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--record-audio"), std::string::npos);
+  }
 }
 
 TEST(HeadlessRun, SignalSwitchesTheMachineOff) {
