@@ -11,6 +11,21 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth tecnoballz-data madbomber-data clang-14 libfuzzer-14-dev
   libclang-rt-14-dev sox)
 
+# apt-get waits for dpkg's lock (DPkg::Lock::Timeout) but not for the package
+# lists' lock that another "apt-get update" holds: that one is retried.
+apt=(apt-get -o DPkg::Lock::Timeout=900)
+update_lists() {  # update_lists [sudo]
+  local tries=0 err
+  until err=$("$@" env LC_ALL=C "${apt[@]}" update -qq 2>&1 >/dev/null); do
+    if ! grep -q "Could not get lock" <<<"$err" || [ $((tries += 1)) -gt 180 ]; then
+      printf '%s\n' "$err" >&2
+      return 1
+    fi
+    sleep 5
+  done
+  [ -z "$err" ] || printf '%s\n' "$err" >&2
+}
+
 install_missing() {
   local missing=()
   local p
@@ -19,13 +34,13 @@ install_missing() {
       missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+  local install=(install -y --no-install-recommends "${missing[@]}")
   if [ "$(id -u)" -eq 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive $cmd
+    update_lists && DEBIAN_FRONTEND=noninteractive "${apt[@]}" "${install[@]}"
   elif command -v sudo >/dev/null 2>&1; then
-    sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive $cmd
+    update_lists sudo && sudo DEBIAN_FRONTEND=noninteractive "${apt[@]}" "${install[@]}"
   else
-    echo "Missing packages; please run as root: $cmd" >&2
+    echo "Missing packages; please run as root: apt-get ${install[*]}" >&2
     exit 1
   fi
 }

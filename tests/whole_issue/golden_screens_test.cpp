@@ -53,7 +53,7 @@ Shots take_shots() {
        "--screenshot", "30:" + (dir / "a.png").string(),
        "--screenshot", "95:" + (dir / "b.png").string(),
        "--screenshot", "225:" + (dir / "c.png").string()});
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 0) << run;
   Shots shots{host::read_png((dir / "a.png").string()), host::read_png((dir / "b.png").string()),
               host::read_png((dir / "c.png").string())};
   std::filesystem::remove_all(dir);
