@@ -207,6 +207,10 @@ std::string help_text() {
     else left += "  ";
     text += left + std::string(info.help) + "\n";
   }
+  text +=
+      "in the window:\n"
+      "  Alt+Enter                     full screen on or off\n"
+      "  F12                           save the screen as tormiel-NNN.png in the current folder\n";
   return text;
 }
 
