@@ -43,19 +43,22 @@ class WindowClock final : public machine::VideoClock {
 
   // No spinning: the VGA reports a retrace that began since the program's
   // last poll even when its pulse is over, so a late wake-up misses nothing.
-  // A wait of a millisecond or more sleeps in the window's event queue,
-  // rounded up to whole milliseconds: the edge it waits for may pass by up to
-  // one, which at worst merges it with the next (blanking and retrace start
-  // lie 0.38 ms apart), so a frame costs three or four wake-ups. Shorter
-  // waits, inside the blanking, are one precise sleep each; the events wait
-  // for the next long one, less than a frame away.
+  // A wait of a millisecond or more (the displayed part of the frame) sleeps
+  // whole milliseconds, rounded up: the edge it waits for may pass by up to
+  // one, which often merges it with the next (blanking and retrace start lie
+  // 0.38 ms apart). Then the window's events are handled, so that the
+  // program's read of the mouse after the retrace sees them. Shorter waits,
+  // inside the blanking, are one precise sleep and leave the events for the
+  // next frame. A frame costs about three wake-ups and one look at the event
+  // queue.
   void wait_until(uint64_t tick) override {
     const uint64_t now = now_ticks();
     if (tick <= now) return;
     const uint64_t wait_us = (tick - now) * 1'000'000 / machine::ticks_per_second;
     if (wait_us >= 1'000) {
-      handle_input(static_cast<int>(std::min<uint64_t>((wait_us + 999) / 1'000,
-                                                       max_sleep_ms)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(
+          std::min<uint64_t>((wait_us + 999) / 1'000, max_sleep_ms)));
+      handle_input(0);
     } else {
       std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
       session_.check_signals();
@@ -133,13 +136,18 @@ class MachineAudio final : public AudioSource {
   machine::Machine& machine_;
 };
 
-// Without an audio device the machine's time follows the wall clock.
+// Without an audio device the machine's time follows the wall clock, in
+// steps of about an audio device's buffer: the timer's interrupts come in
+// bursts as they do on the audio clock, with a hundred wake-ups a second
+// instead of a thousand.
+constexpr auto timer_step = std::chrono::milliseconds(10);
+
 class TimerThread {
  public:
   TimerThread(machine::Machine& machine, Clock::time_point start)
       : thread_([this, &machine, start] {
           while (!stop_.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(timer_step);
             machine.advance_to(ticks_since(start));
           }
         }) {}

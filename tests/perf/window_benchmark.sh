@@ -8,8 +8,9 @@
 #   tests/perf/window_benchmark.sh [DISKMAG [FOLDER]]
 #
 # DISKMAG defaults to build/release/diskmag, FOLDER (where the program runs,
-# with its tormiel.mo4) to build/release/magazine. Not a test: the figures
-# depend on the machine; run it on a quiet one.
+# with its tormiel.mo4) to build/release/magazine. AUDIO=none runs it with no
+# audio device (the timer then follows the wall clock on a thread of its
+# own). Not a test: the figures depend on the machine; run it on a quiet one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -18,6 +19,8 @@ folder=${2:-build/release/magazine}
 settle_s=${SETTLE_S:-5}
 measure_s=${MEASURE_S:-20}
 ticks=$(getconf CLK_TCK)
+audio=${AUDIO:-dummy}
+[ "$audio" = none ] && audio=no-such-driver
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -42,7 +45,7 @@ done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 display=":$(head -n1 "$work/display")"
 
-(cd "$folder" && DISPLAY=$display SDL_AUDIODRIVER=dummy exec "$diskmag") \
+(cd "$folder" && DISPLAY=$display SDL_AUDIODRIVER=$audio exec "$diskmag") \
   >"$work/out" 2>"$work/err" &
 program_pid=$!
 
@@ -66,7 +69,7 @@ cpu=$(share $((end_program - start_program)))
 server=$(share $((end_server - start_server)))
 peak_mb=$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f", k / 1024 }')
 
-echo "diskmag in a window, SDL_AUDIODRIVER=dummy, ${measure_s} s from ${settle_s} s after the start"
+echo "diskmag in a window, SDL_AUDIODRIVER=$audio, ${measure_s} s from ${settle_s} s after the start"
 printf '  CPU, steady:        %6s %% of one core   (target <= 2 %%)\n' "$cpu"
 printf '  peak resident:      %6s MB              (target <= 40 MB)\n' "$peak_mb"
 printf '  threads:            %6s\n' "$threads"
