@@ -217,6 +217,9 @@ std::string help_text() {
     text += left + std::string(info.help) + "\n";
   }
   text +=
+      "in the window:\n"
+      "  Alt+Enter                     full screen on or off\n"
+      "  F12                           save the screen as tormiel-NNN.png in the current folder\n"
       "Exit status: the magazine's exit code when it ended itself, 0 when the\n"
       "machine was switched off (--frames, the window, a signal); 1 no display,\n"
       "2 a bad option, mouse script or output path (nothing ran), 3 an output\n"

@@ -117,7 +117,8 @@ void Session::set_window_buttons(uint16_t buttons) {
 }
 
 void Session::apply_mouse_events(uint64_t frame) {
-  bool buttons_changed = false;
+  // Each press and release on its own, so that the driver sees a press and
+  // a release of the same frame as a click.
   while (next_mouse_event_ < mouse_events_.size() &&
          mouse_events_[next_mouse_event_].frame <= frame) {
     const MouseEvent& event = mouse_events_[next_mouse_event_++];
@@ -127,15 +128,14 @@ void Session::apply_mouse_events(uint64_t frame) {
         break;
       case MouseAction::Press:
         script_buttons_ |= button_bit(event.button);
-        buttons_changed = true;
+        machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
         break;
       case MouseAction::Release:
         script_buttons_ &= static_cast<uint16_t>(~button_bit(event.button));
-        buttons_changed = true;
+        machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
         break;
     }
   }
-  if (buttons_changed) machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
 }
 
 void Session::take_screenshots(uint64_t frame) {

@@ -38,7 +38,8 @@ class Session {
   void start_frame(uint64_t frame);
   // Switches the machine off when a signal asked for it.
   void check_signals();
-  // The window's buttons, held together with the script's.
+  // The window's buttons, held together with the script's; call it at every
+  // press and release.
   void set_window_buttons(uint16_t buttons);
 
   // --record-audio: creates the file, at the card's rate (the headless host,

@@ -82,7 +82,7 @@ constexpr uint8_t written_control(uint8_t old_value, uint8_t value) {
 
 }  // namespace
 
-Gf1::Gf1() : dram_(gf1::dram_size + gf1::dram_padding, 0) {}
+Gf1::Gf1() : dram_(allocate_zeroed(gf1::dram_size + gf1::dram_padding)) {}
 
 uint32_t Gf1::dram_address() const {
   return ((static_cast<uint32_t>(globals_[reg::dram_address_high & 0x0F]) & 0x0F)
@@ -371,7 +371,7 @@ void Gf1::render(int16_t* stereo, uint32_t frames) {
     std::fill(mix, mix + 2 * count, 0);
     int32_t level[2] = {0, 0};
     for (uint32_t number = 0; number < active_voices_; ++number) {
-      gf1::render_voice(voices_[number], number, dram_.data(), frame_count_,
+      gf1::render_voice(voices_[number], number, dram_.get(), frame_count_,
                         count, mix, level);
     }
     if (audible) {

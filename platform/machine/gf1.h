@@ -8,6 +8,7 @@
 
 #include "platform/machine/gf1_voice.h"
 #include "platform/machine/sound_card.h"
+#include "platform/machine/zeroed_memory.h"
 
 namespace machine {
 
@@ -59,7 +60,7 @@ class Gf1 final : public SoundCard {
   uint32_t dram_address() const;
 
   std::array<gf1::Gf1Voice, 32> voices_{};
-  std::vector<uint8_t> dram_;  // 1 MB, then a copy of byte 0 and padding
+  ZeroedBytes dram_;  // 1 MB, then a copy of byte 0 and padding
   std::array<uint16_t, 16> globals_{};  // registers 0x40..0x4F
   uint32_t active_voices_ = 14;
   uint32_t frame_count_ = 0;  // frames run since power-up; paces the ramps

@@ -77,7 +77,7 @@ class HandlerScope {
 
 Machine::State::State(const MachineConfig& c)
     : config(checked(c)),
-      memory(new uint8_t[layout::memory_bytes]()),
+      memory(allocate_zeroed(layout::memory_bytes)),
       mouse(c.mouse_buttons),
       arena(memory.get(), layout::arena_segment, layout::arena_end,
             c.free_paragraphs),

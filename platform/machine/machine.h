@@ -185,7 +185,10 @@ class Machine {
   // In the driver's 320 x 200 pixel units, clamped to its ranges.
   void set_mouse_position(int x, int y);
   void move_mouse(int dx, int dy);
-  void set_mouse_buttons(uint16_t buttons);  // bit 0 left, 1 right, 2 middle
+  // The host's buttons (bit 0 left, 1 right, 2 middle), given again at every
+  // press and release in the order they came: a press released before the
+  // program's next read of the buttons still shows in that read.
+  void set_mouse_buttons(uint16_t buttons);
   // A key press: IRQ 1 (nothing reaches the program while it is masked).
   void press_key(uint8_t scan_code);
   uint32_t keys_received() const;  // key presses the BIOS handler took

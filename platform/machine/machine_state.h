@@ -17,6 +17,7 @@
 #include "platform/machine/pic.h"
 #include "platform/machine/pit.h"
 #include "platform/machine/vga.h"
+#include "platform/machine/zeroed_memory.h"
 
 namespace machine {
 
@@ -50,7 +51,7 @@ struct Machine::State {
   explicit State(const MachineConfig& c);
 
   MachineConfig config;
-  std::unique_ptr<uint8_t[]> memory;
+  ZeroedBytes memory;
 
   // Devices.
   Pic pic;
