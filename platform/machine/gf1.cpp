@@ -82,7 +82,8 @@ constexpr uint8_t written_control(uint8_t old_value, uint8_t value) {
 
 }  // namespace
 
-Gf1::Gf1() : dram_(gf1::dram_size + gf1::dram_padding, 0) {}
+Gf1::Gf1(const Gf1Options& options)
+    : options_(options), dram_(gf1::dram_size + gf1::dram_padding, 0) {}
 
 uint32_t Gf1::dram_address() const {
   return ((static_cast<uint32_t>(globals_[reg::dram_address_high & 0x0F]) & 0x0F)
@@ -355,6 +356,14 @@ uint8_t Gf1::irq_status() const {
 }
 
 void Gf1::render(int16_t* stereo, uint32_t frames) {
+  // The coupling sees every frame, silent ones too: a level that the output
+  // drops (a reset, the line out switched off) swings the other way and
+  // fades as well.
+  render_dac(stereo, frames);
+  if (options_.coupled_output) line_output_.couple(stereo, frames, active_voices_, options_.mixing);
+}
+
+void Gf1::render_dac(int16_t* stereo, uint32_t frames) {
   const uint8_t reset_value = static_cast<uint8_t>(globals_[reg::reset & 0x0F]);
   if ((reset_value & reset_bit::run) == 0) {
     // Held in reset the chip neither plays nor moves its voices.
@@ -372,7 +381,7 @@ void Gf1::render(int16_t* stereo, uint32_t frames) {
     int32_t level[2] = {0, 0};
     for (uint32_t number = 0; number < active_voices_; ++number) {
       gf1::render_voice(voices_[number], number, dram_.data(), frame_count_,
-                        count, mix, level);
+                        count, mix, level, options_.mixing);
     }
     if (audible) {
       // Saturation to 16 bits at the end of each frame; no other gain.
@@ -380,7 +389,7 @@ void Gf1::render(int16_t* stereo, uint32_t frames) {
 #if defined(__SSE2__)
       // Four frames a round; the signed pack saturates as the clamp does.
       const __m128i levels = _mm_set_epi32(level[1], level[0], level[1], level[0]);
-      for (; i + 8 <= 2 * count; i += 8) {
+      for (; options_.mixing != gf1::MixingPath::scalar && i + 8 <= 2 * count; i += 8) {
         const __m128i a = _mm_add_epi32(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i)), levels);
         const __m128i b = _mm_add_epi32(

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/machine/gf1_line_output.h"
 #include "platform/machine/gf1_voice.h"
 #include "platform/machine/sound_card.h"
 
@@ -22,11 +23,20 @@ enum class Gf1Port : uint16_t {
   dram_data = 0x107,
 };
 
+// How a card model is built. The defaults are the card as the hosts play it;
+// the others serve tests and comparisons.
+struct Gf1Options {
+  gf1::MixingPath mixing = gf1::MixingPath::best;
+  // The line output's coupling capacitor (gf1_line_output.h). Off, the
+  // output is the DAC's stream itself, DC and all, as the chip computes it.
+  bool coupled_output = true;
+};
+
 class Gf1 final : public SoundCard {
  public:
   // Power-up state: in reset, line out off (mix control 0x0B), 14 active
   // voices, every voice and ramp stopped at volume 0 and pan 7, memory 0.
-  Gf1();
+  explicit Gf1(const Gf1Options& options = {});
 
   uint8_t read8(uint16_t offset) override;
   void write8(uint16_t offset, uint8_t value) override;
@@ -36,6 +46,7 @@ class Gf1 final : public SoundCard {
   // 16 clocks of 9.8784 MHz per active voice: 617,400 / N frames a second.
   uint32_t frame_ticks() const override { return 80u * active_voices_; }
 
+  // The line output: the DAC's frames through the output coupling.
   void render(int16_t* stereo, uint32_t frames) override;
 
   uint32_t active_voices() const { return active_voices_; }
@@ -57,6 +68,11 @@ class Gf1 final : public SoundCard {
   uint8_t irq_source();
   uint8_t irq_status() const;
   uint32_t dram_address() const;
+  // The DAC's frames: the voices mixed and saturated, or silence.
+  void render_dac(int16_t* stereo, uint32_t frames);
+
+  Gf1Options options_;
+  gf1::LineOutput line_output_;
 
   std::array<gf1::Gf1Voice, 32> voices_{};
   std::vector<uint8_t> dram_;  // 1 MB, then a copy of byte 0 and padding
