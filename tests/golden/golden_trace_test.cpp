@@ -5,8 +5,10 @@
 // count) and the audio are hashed and held here. The audio is held twice:
 // as the line output plays it, and as the DAC gives it, without the
 // output's coupling, so that a change of the card's datapath and one of the
-// output stage show apart. A change that moves a value says so in its
-// commit message, with the reason.
+// output stage show apart; and the audio of a run driven as the headless
+// host drives the machine (its port calls straight to the card) must be the
+// line output's. A change that moves a value says so in its commit
+// message, with the reason.
 #include <unistd.h>
 
 #include <cstdint>
@@ -114,26 +116,37 @@ struct Outcome {
   uint64_t audio_hash = 0;
 };
 
-Outcome run_magazine(const machine::Gf1Options& card) {
+// How the machine is driven: with the port trace taken, or as the headless
+// host drives it (one thread, no port observer), where the program's port
+// calls go straight to the card.
+enum class Drive { traced, headless };
+
+Outcome run_magazine(const machine::Gf1Options& card, Drive drive = Drive::traced) {
   TuneFolder folder;
   display::page_variables = display::PageVariables{};
   frame::check_state = frame::CheckState{};
   player::player_state = {};
   player::module = {};
-  test_support::TestMachine pc;
+  machine::MachineConfig config;
+  config.single_threaded = drive == Drive::headless;
+  test_support::TestMachine pc(config);
   pc.record_ports(false);
   pc->plug_card(std::make_unique<machine::Gf1>(card));
   Outcome outcome;
   Fnv1a ports;
-  pc->set_port_observer([&](const machine::PortAccess& access) {
-    if (!traced(access)) return;
-    ++outcome.port_accesses;
-    ports.add(access.timer_interrupts, 8);
-    ports.add(access.output ? 1 : 0, 1);
-    ports.add(access.port, 2);
-    ports.add(access.value, 2);
-    ports.add(access.width, 1);
-  });
+  if (drive == Drive::traced) {
+    pc->set_port_observer([&](const machine::PortAccess& access) {
+      if (!traced(access)) return;
+      ++outcome.port_accesses;
+      ports.add(access.timer_interrupts, 8);
+      ports.add(access.output ? 1 : 0, 1);
+      ports.add(access.port, 2);
+      ports.add(access.value, 2);
+      ports.add(access.width, 1);
+    });
+  } else {
+    pc->set_port_observer(nullptr);
+  }
   AudioHash audio;
   pc->set_audio_sink(&audio);
   // The pointer wanders over the contents page, then the right button ends
@@ -156,8 +169,12 @@ Outcome run_magazine(const machine::Gf1Options& card) {
 TEST(GoldenTrace, TheTunePlayedForTwentySeconds) {
   const Outcome line = run_magazine(machine::Gf1Options{});
   const Outcome dac = run_magazine(machine::Gf1Options{.coupled_output = false});
+  const Outcome headless = run_magazine(machine::Gf1Options{}, Drive::headless);
   EXPECT_EQ(line.exit_code, std::optional<uint8_t>{0}) << "the right button on the contents ends the run";
   EXPECT_EQ(dac.port_hash, line.port_hash) << "the output stage does not reach the ports";
+  EXPECT_EQ(headless.exit_code, line.exit_code);
+  EXPECT_EQ(headless.audio_frames, line.audio_frames);
+  EXPECT_EQ(headless.audio_hash, line.audio_hash) << "the straight port path plays the same";
   EXPECT_GT(line.audio_frames, 19u * 30'870);
 
   const Golden got = {line.port_accesses, line.port_hash, line.audio_frames, line.audio_hash,
