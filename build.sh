@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 run_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth tecnoballz-data madbomber-data clang-14 libfuzzer-14-dev
-  libclang-rt-14-dev sox)
+  libclang-rt-14-dev sox libopenmpt-dev)
 
 # apt-get waits for dpkg's lock (DPkg::Lock::Timeout) but not for the package
 # lists' lock that another "apt-get update" holds: that one is retried.
