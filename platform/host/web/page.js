@@ -15,7 +15,7 @@
   // browser, so its output is played frame for frame.
   const CARD_RATE_HZ = 30870;
   // Sound queued ahead of the speakers: what the main thread may be late by.
-  const QUEUE_MS = 60;
+  const QUEUE_MS = 52;
   // How long the start-up's console lines stay before mode 13h replaces them.
   const TEXT_HOLD_MS = 400;
   const MODULE_FILE = 'tormiel.mo4';
@@ -138,6 +138,7 @@
       this.generation = 0;
       this.underruns = 0;
       this.queued = 0;
+      this.targetFrames = 0;
       this.rate = CARD_RATE_HZ;
       this.wallClock = null;
     }
@@ -159,6 +160,7 @@
       }
       const quantum = 128;
       const targetFrames = Math.ceil(QUEUE_MS * this.rate / 1000 / quantum) * quantum;
+      this.targetFrames = targetFrames;
       this.node = new AudioWorkletNode(this.context, 'diskmag-feed', {
         numberOfInputs: 0,
         numberOfOutputs: 1,
@@ -181,7 +183,7 @@
                                    [samples.buffer]);
       } else if (message.type === 'stats') {
         this.underruns = message.underruns;
-        this.queued = message.queued + message.requested;
+        this.queued = message.queued;
       }
     }
 
@@ -219,10 +221,16 @@
       }, 5);
     }
 
-    latencyMs() {
+    // From the machine's rendering of a frame to the speakers: the queue
+    // ahead of it in the worklet, then the browser's own buffers.
+    latency() {
       if (!this.context) return null;
-      return (this.queued / this.rate + (this.context.baseLatency || 0) +
-              (this.context.outputLatency || 0)) * 1000;
+      const browserMs = ((this.context.baseLatency || 0) + (this.context.outputLatency || 0)) * 1000;
+      return {
+        queuedMs: this.queued / this.rate * 1000,
+        queueTargetMs: this.targetFrames / this.rate * 1000,
+        browserMs,
+      };
     }
   }
 
@@ -329,6 +337,10 @@
       return this.instance && !this.ended ? this.instance._web_frames() : 0;
     }
 
+    mousePolls() {
+      return this.instance && !this.ended ? this.instance._web_mouse_polls() : 0;
+    }
+
     timerInterrupts() {
       return this.instance && !this.ended ? this.instance._web_timer_interrupts() : 0;
     }
@@ -344,6 +356,7 @@
       this.mode = 0x03;
       this.moduleBytes = null;
       this.swallowedButtons = 0;
+      this.pointerEvents = 0;
       this.firstPictureMs = null;
       this.presentations = 0;
       this.animationFrames = 0;
@@ -447,6 +460,7 @@
       // let go.
       const buttons = event.buttons & 7;
       this.swallowedButtons &= buttons;
+      ++this.pointerEvents;
       if (this.run) {
         this.run.setMouse(Math.min(Math.max(x, 0), SCREEN_WIDTH - 1),
                           Math.min(Math.max(y, 0), SCREEN_HEIGHT - 1),
@@ -509,8 +523,10 @@
         mode: this.mode,
         frames: run ? run.frames() : 0,
         timerInterrupts: run ? run.timerInterrupts() : 0,
+        mousePolls: run ? run.mousePolls() : 0,
         exitCode: this.exitCode === undefined ? null : this.exitCode,
         text: textScreen.text(),
+        pointerEvents: this.pointerEvents,
         presentations: this.presentations,
         animationFrames: this.animationFrames,
         firstPictureMs: this.firstPictureMs,
@@ -518,7 +534,7 @@
         audio: !!this.speakers.context,
         audioState: this.speakers.context ? this.speakers.context.state : null,
         underruns: this.speakers.underruns,
-        latencyMs: this.speakers.latencyMs(),
+        latency: this.speakers.latency(),
         error: this.error,
       };
     }

@@ -110,7 +110,11 @@ void write_console(const uint8_t* bytes, std::size_t count) {
   page_console_write(text.data(), static_cast<int>(text.size()));
 }
 
+// INT 33h function 3 calls: how often the program has looked at the mouse.
+uint64_t mouse_polls = 0;
+
 void observe_service(const machine::ServiceCall& call) {
+  if (call.interrupt == 0x33 && call.ax == 0x0003) ++mouse_polls;
   if (call.interrupt != 0x10 || (call.ax & 0xFF00) != 0) return;  // not set mode
   const int mode = call.ax & 0xFF;
   if ((mode & 0x7F) != 0x03 && (mode & 0x7F) != 0x13) return;
@@ -161,11 +165,15 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_screen_rgba() {
   return current_host != nullptr ? current_host->screen.rgba() : nullptr;
 }
 
-// Retrace starts the program has seen, and timer interrupts delivered.
+// Retrace starts the program has seen, its reads of the mouse, and timer
+// interrupts delivered.
 EMSCRIPTEN_KEEPALIVE double web_frames() {
   return current_host != nullptr
              ? static_cast<double>(current_host->machine.frames())
              : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE double web_mouse_polls() {
+  return static_cast<double>(mouse_polls);
 }
 EMSCRIPTEN_KEEPALIVE double web_timer_interrupts() {
   return current_host != nullptr
