@@ -103,8 +103,11 @@ std::vector<uint8_t> write_pbm(const Picture& picture) {
   std::vector<uint8_t> tiny;
   put16(tiny, thumbnail_width);
   put16(tiny, thumbnail_height);
-  const std::vector<uint8_t> packed_thumbnail =
-      pack_rows(thumbnail(picture.pixels), thumbnail_width, thumbnail_height);
+  const std::vector<uint8_t> packed_thumbnail = pack_rows(
+      picture.flat_thumbnail
+          ? std::vector<uint8_t>(thumbnail_width * thumbnail_height, 0)
+          : thumbnail(picture.pixels),
+      thumbnail_width, thumbnail_height, picture.thumbnail_fill_run);
   tiny.insert(tiny.end(), packed_thumbnail.begin(), packed_thumbnail.end());
   put_chunk(chunks, "TINY", tiny);
 
@@ -116,6 +119,48 @@ std::vector<uint8_t> write_pbm(const Picture& picture) {
   put32(file, static_cast<uint32_t>(chunks.size()));
   file.insert(file.end(), chunks.begin(), chunks.end());
   return file;
+}
+
+int scan_for_tag(const std::vector<uint8_t>& file, const char first[2],
+                 const char second[2]) {
+  constexpr size_t pairs = 5000;
+  for (size_t at = 0; at / 2 < pairs && at + 1 < file.size(); at += 2) {
+    if (file[at] != static_cast<uint8_t>(first[0]) ||
+        file[at + 1] != static_cast<uint8_t>(first[1])) {
+      continue;
+    }
+    const bool whole = at + 3 < file.size() &&
+                       file[at + 2] == static_cast<uint8_t>(second[0]) &&
+                       file[at + 3] == static_cast<uint8_t>(second[1]);
+    return whole ? static_cast<int>(at) : -1;
+  }
+  return -1;
+}
+
+bool program_finds_chunks(const std::vector<uint8_t>& file) {
+  return scan_for_tag(file, "CM", "AP") == find_chunk(file, "CMAP") &&
+         scan_for_tag(file, "BO", "DY") == find_chunk(file, "BODY") &&
+         find_chunk(file, "BODY") >= 0;
+}
+
+std::vector<uint8_t> write_findable_pbm(Picture& picture) {
+  // Palette bytes at even offsets of the file: entry bytes 0, 2, 4 ...
+  for (size_t i = 0; i + 1 < picture.palette.size(); i += 2) {
+    const uint8_t a = picture.palette[i];
+    const uint8_t b = picture.palette[i + 1];
+    if ((a == 'C' && b == 'M') || (a == 'B' && b == 'O')) {
+      picture.palette[i] = static_cast<uint8_t>(a & ~3);
+    }
+  }
+  for (const bool flat : {false, true}) {
+    picture.flat_thumbnail = flat;
+    for (size_t run = 3; run <= 12; ++run) {
+      picture.thumbnail_fill_run = run;
+      std::vector<uint8_t> file = write_pbm(picture);
+      if (program_finds_chunks(file)) return file;
+    }
+  }
+  return {};
 }
 
 }  // namespace tools

@@ -29,6 +29,8 @@ struct Picture {
   uint8_t transparent_colour = 0;
   std::array<ColourRange, 16> ranges{};
   std::size_t min_fill_run = 3;  // see pack_byterun1
+  std::size_t thumbnail_fill_run = 3;
+  bool flat_thumbnail = false;  // an 80 x 50 of colour 0
 };
 
 // Offsets of the chunks that every picture of ours has at the same place.
@@ -42,6 +44,22 @@ inline constexpr int tiny_offset = 1190;
 std::vector<uint8_t> thumbnail(const std::vector<uint8_t>& pixels);
 
 std::vector<uint8_t> write_pbm(const Picture& picture);
+
+// The program finds a picture's palette and pixels by a scan of the file's
+// even offsets, at most 5,000 pairs: the first "CM" must be followed by
+// "AP", the first "BO" by "DY". Offset of the tag it finds, or -1.
+int scan_for_tag(const std::vector<uint8_t>& file, const char first[2],
+                 const char second[2]);
+
+// True when that scan finds the CMAP and BODY chunks where they are.
+bool program_finds_chunks(const std::vector<uint8_t>& file);
+
+// write_pbm, laid out so that the program's scan finds both chunks: a "CM"
+// or "BO" in the palette loses the low two bits of its first byte (which the
+// VGA never sees), and a false tag elsewhere (the file's length, the
+// thumbnail) is avoided by packing the thumbnail otherwise, at worst flat.
+// Empty if no layout works.
+std::vector<uint8_t> write_findable_pbm(Picture& picture);
 
 }  // namespace tools
 

@@ -3,45 +3,14 @@
 #include <map>
 #include <optional>
 
-#include "content/contents_links.h"
 #include "tools/mazovia.h"
 
 namespace tools {
 namespace {
 
-using content::contents_link_table;
-
-constexpr int lines_per_contents_page = 17;
-
-// Lines of the contents pages with no link: which must stay empty, which hold
-// a heading.
-struct ContentsLayout {
-  int page;
-  int line;  // 0-based
-  bool heading;
-};
-// Page 1 may go on below its last article, from line 9, with lines that open
-// nothing (the issue's credits, say).
-constexpr ContentsLayout unlinked_lines[] = {
-    {0, 0, true},  {0, 12, false}, {0, 13, true},
-    {1, 4, false}, {1, 5, true},   {1, 8, false},
-};
-
-// The link table's articles follow one another from page 2 to the last page.
-constexpr bool links_cover_the_issue() {
-  int next = 2;
-  int articles = 0;
-  for (const auto& link : contents_link_table) {
-    if (link.first_page == 0) continue;
-    if (link.first_page != next || link.last_page < link.first_page) {
-      return false;
-    }
-    next = link.last_page + 1;
-    ++articles;
-  }
-  return next == issue_page_count && articles == article_count;
-}
-static_assert(links_cover_the_issue());
+constexpr int lines_per_contents_page = contents_lines;
+// Article files: 01 to this.
+constexpr int max_articles = 2 * contents_lines;
 
 std::string base_name(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -158,76 +127,47 @@ void check_article_line(const std::string& path, const TextPage& page,
   if (!ok) fail("expected " + expected);
 }
 
-void check_contents(const SourceFile& contents,
-                    const std::map<int, const SourceFile*>& articles,
-                    std::vector<Diagnostic>& errors) {
-  const std::string& path = contents.name;
-  const auto entries = article_entries();
-  for (int p = 0; p < 2; ++p) {
-    const TextPage& page = contents.pages[p];
-    for (int line = 0; line < lines_per_contents_page; ++line) {
-      const int entry = lines_per_contents_page * p + line + 1;
-      const content::ContentsLink& link = contents_link_table[entry];
-      const bool present = line < static_cast<int>(page.lines.size());
-      if (link.first_page != 0) {
-        int article = 0;
-        for (int a = 0; a < article_count; ++a) {
-          if (entries[a] == entry) article = a + 1;
-        }
-        const auto found = articles.find(article);
-        check_article_line(path, page, p, line,
-                           found == articles.end() ? nullptr : found->second,
-                           link.first_page, link.last_page, errors);
-        continue;
-      }
-      if (!present) continue;
-      const TextLine& text = page.lines[line];
-      if (looks_like_article_line(text.bytes)) {
-        errors.push_back(line_error(
-            path, page, p, line,
-            "\"" + line_utf8(text) +
-                "\": this line opens nothing, so it must not look like an "
-                "article line (no leader of dots)"));
-      }
-      for (const ContentsLayout& layout : unlinked_lines) {
-        if (layout.page != p || layout.line != line) continue;
-        if (layout.heading && text.bytes.empty()) {
-          errors.push_back(line_error(path, page, p, line,
-                                      "this line holds a section heading"));
-        }
-        if (!layout.heading && !text.bytes.empty()) {
-          errors.push_back(line_error(
-              path, page, p, line,
-              "\"" + line_utf8(text) + "\": this line stays empty"));
-        }
+// Contents line `line` of page `p` is an article line.
+struct ArticleLine {
+  int page;
+  int line;
+};
+
+std::vector<ArticleLine> article_lines(const SourceFile& contents) {
+  std::vector<ArticleLine> lines;
+  for (int p = 0; p < 2 && p < static_cast<int>(contents.pages.size()); ++p) {
+    const TextPage& page = contents.pages[static_cast<size_t>(p)];
+    for (int l = 0; l < static_cast<int>(page.lines.size()); ++l) {
+      if (looks_like_article_line(page.lines[static_cast<size_t>(l)].bytes)) {
+        lines.push_back({p, l});
       }
     }
   }
+  return lines;
+}
+
+std::string file_prefix(int n) {
+  return std::string(1, static_cast<char>('0' + n / 10 % 10)) +
+         static_cast<char>('0' + n % 10) + "-";
 }
 
 }  // namespace
 
-std::array<int, article_count> article_entries() {
-  std::array<int, article_count> entries{};
-  int n = 0;
-  for (int e = 0; e < content::contents_link_count; ++e) {
-    if (contents_link_table[e].first_page != 0) entries[n++] = e;
-  }
-  return entries;
-}
-
 bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
                  std::vector<Diagnostic>& errors) {
   const size_t errors_before = errors.size();
-  const auto entries = article_entries();
   std::map<int, const SourceText*> by_number;
+  std::string folder = "text";
   for (const SourceText& source : sources) {
     const std::string name = base_name(source.path);
+    if (name.size() < source.path.size()) {
+      folder = source.path.substr(0, source.path.size() - name.size() - 1);
+    }
     const auto number = file_number(name);
-    if (!number || *number > article_count) {
+    if (!number || *number > max_articles) {
       errors.push_back(file_error(
           source.path, "not a text source name: NN-slug.txt with NN from 00 "
-                       "(contents) to 20"));
+                       "(contents) to " + std::to_string(max_articles)));
       continue;
     }
     const auto [it, inserted] = by_number.emplace(*number, &source);
@@ -237,50 +177,78 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
                            " (the first is " + it->second->path + ")"));
     }
   }
-  for (int n = 0; n <= article_count; ++n) {
+  const int last_number = by_number.empty() ? 0 : by_number.rbegin()->first;
+  for (int n = 0; n <= last_number || n <= 1; ++n) {
     if (by_number.count(n) != 0) continue;
-    char prefix[8];
-    std::snprintf(prefix, sizeof prefix, "%02d-", n);
-    std::string what = "the two contents pages (pages 0-1)";
-    if (n > 0) {
-      const auto& link = contents_link_table[entries[n - 1]];
-      what = "article " + std::to_string(n) + ", " +
-             pages_text(link.first_page, link.last_page);
-    }
-    errors.push_back(file_error(std::string("content/text/") + prefix +
-                                    "*.txt",
+    std::string what = n == 0 ? "the two contents pages (pages 0-1)"
+                     : n == 1 ? "the first article"
+                              : "article " + std::to_string(n) +
+                                    " (the articles are numbered from 01 "
+                                    "without gaps, up to " +
+                                    by_number.rbegin()->second->path + ")";
+    errors.push_back(file_error(folder + "/" + file_prefix(n) + "*.txt",
                                 "missing: no file for " + what));
   }
+  if (errors.size() != errors_before) return false;
 
-  // Each file, its page count checked against its link.
+  // The contents first, then each article behind the one before it.
   std::vector<SourceFile> files;
   files.reserve(by_number.size());
-  std::map<int, const SourceFile*> articles;
-  for (const auto& [n, source] : by_number) {
-    int first = 0;
-    int last = 1;
-    if (n > 0) {
-      first = contents_link_table[entries[n - 1]].first_page;
-      last = contents_link_table[entries[n - 1]].last_page;
-    }
-    files.push_back(parse_source(source->path, source->text, n == 0, first,
+  files.push_back(parse_source(by_number[0]->path, by_number[0]->text, true, 0,
+                               errors));
+  if (files.front().pages.size() != 2) {
+    errors.push_back(file_error(
+        files.front().name,
+        std::to_string(files.front().pages.size()) +
+            (files.front().pages.size() == 1 ? " page" : " pages") +
+            "; the contents are two pages (pages 0-1), parted by @page"));
+  }
+  issue.contents_links.fill({0, 1});
+  const std::vector<ArticleLine> lines = article_lines(files.front());
+  int next_page = 2;
+  const int articles = last_number;
+  for (int n = 1; n <= articles; ++n) {
+    const SourceText& source = *by_number[n];
+    files.push_back(parse_source(source.path, source.text, false, next_page,
                                  errors));
-    const SourceFile& file = files.back();
-    const int expected = last - first + 1;
-    if (static_cast<int>(file.pages.size()) != expected) {
+    const int first = next_page;
+    const int last = first + static_cast<int>(files.back().pages.size()) - 1;
+    next_page = last + 1;
+    if (last >= issue_page_count && first <= issue_page_count) {
       errors.push_back(file_error(
-          file.name, std::to_string(file.pages.size()) +
-                         (file.pages.size() == 1 ? " page" : " pages") +
-                         ", but the contents give it " +
-                         pages_text(first, last)));
+          files.back().name,
+          "its " + pages_text(first, last) + " run past page " +
+              std::to_string(issue_page_count - 1) + ": an issue has at most " +
+              std::to_string(issue_page_count) +
+              " pages, the two contents pages included"));
     }
+    if (n > static_cast<int>(lines.size())) {
+      errors.push_back(file_error(
+          files.back().name,
+          "no line of the contents opens this article: the contents has " +
+              std::to_string(lines.size()) + " article lines (lines with a "
+              "leader of dots), the folder " + std::to_string(articles) +
+              " articles"));
+      continue;
+    }
+    const ArticleLine at = lines[static_cast<size_t>(n - 1)];
+    const int entry = lines_per_contents_page * at.page + at.line + 1;
+    if (last < issue_page_count) {
+      issue.contents_links[static_cast<size_t>(entry)] = {
+          static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
+    }
+    const TextPage& page = files.front().pages[static_cast<size_t>(at.page)];
+    check_article_line(files.front().name, page, at.page, at.line, &files.back(),
+                       first, last, errors);
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    const int n = std::next(by_number.begin(), static_cast<long>(i))->first;
-    if (n > 0) articles[n] = &files[i];
-  }
-  if (by_number.count(0) != 0 && files.front().pages.size() == 2) {
-    check_contents(files.front(), articles, errors);
+  for (size_t k = static_cast<size_t>(articles); k < lines.size(); ++k) {
+    const TextPage& page = files.front().pages[static_cast<size_t>(lines[k].page)];
+    errors.push_back(line_error(
+        files.front().name, page, lines[k].page, lines[k].line,
+        "\"" + line_utf8(page.lines[static_cast<size_t>(lines[k].line)]) +
+            "\": an article line (a leader of dots), but there is no file " +
+            file_prefix(static_cast<int>(k) + 1) + "*.txt for it; a line that "
+            "opens nothing has no leader"));
   }
   if (errors.size() != errors_before) return false;
 
@@ -288,16 +256,28 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
   int page = 0;
   for (const SourceFile& file : files) {
     for (const TextPage& text_page : file.pages) {
-      issue.page_table[page++] = static_cast<uint16_t>(issue.text_block.size());
+      issue.page_table[static_cast<size_t>(page++)] =
+          static_cast<uint16_t>(issue.text_block.size());
       const std::vector<uint8_t> bytes = page_bytes(text_page);
       issue.text_block.insert(issue.text_block.end(), bytes.begin(),
                               bytes.end());
       if (issue.text_block.size() > max_block_bytes) break;
     }
+    if (issue.text_block.size() > max_block_bytes) break;
+  }
+  issue.page_count = page;
+  issue.article_count = articles;
+  if (page < issue_page_count) {
+    // The pages the issue does not fill: one empty page, never reached.
+    for (int p = page; p < issue_page_count; ++p) {
+      issue.page_table[static_cast<size_t>(p)] =
+          static_cast<uint16_t>(issue.text_block.size());
+    }
+    issue.text_block.push_back(page_end);
   }
   if (issue.text_block.size() > max_block_bytes) {
     errors.push_back(file_error(
-        "content/text",
+        folder,
         "the text block grows to " + std::to_string(issue.text_block.size()) +
             " bytes by page " + std::to_string(page - 1) +
             "; the whole issue must fit in " +

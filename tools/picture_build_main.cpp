@@ -1,19 +1,24 @@
-// dm_picture_build: draws the font sheet from its text-art source and the
-// background picture from its generator, writes both as IFF "PBM " files and
-// PNGs to look at, and the generated C++ source of the image block (cursor
-// sprite, font sheet, background picture, one after another).
+// dm_picture_build: the font sheet from its text-art source and the
+// background picture from a 320 x 200 PNG, checked and written as IFF "PBM "
+// files (with PNGs of both to look at), and the generated C++ source of the
+// image block (cursor sprite, font sheet, background picture, one after
+// another). The font sheet carries the background's palette.
 //
-//   dm_picture_build GLYPHS_TXT OUT_CPP OUT_DIR
+//   dm_picture_build GLYPHS_TXT BACKGROUND_PNG OUT_CPP OUT_DIR
+//
+// A problem is one line, "FILE: what" (naming the pixel where there is
+// one), and exit code 1; nothing is written then.
 #include <cstdio>
 #include <string>
 
-#include "content/pictures/background.h"
-#include "content/pictures/cursor.h"
-#include "content/pictures/palette.h"
+#include "content/cursor.h"
+#include "tools/background_png.h"
 #include "tools/cpp_array.h"
 #include "tools/font_sheet.h"
 #include "tools/iff_pbm.h"
+#include "tools/pictures/palette.h"
 #include "tools/png_export.h"
+#include "tools/png_import.h"
 
 namespace {
 
@@ -21,45 +26,58 @@ bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   return tools::write_file(path, std::string(bytes.begin(), bytes.end()));
 }
 
+int fail(const std::string& file, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", file.c_str(), what.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s GLYPHS_TXT OUT_CPP OUT_DIR\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s GLYPHS_TXT BACKGROUND_PNG OUT_CPP OUT_DIR\n",
+                 argv[0]);
     return 2;
   }
+  const std::string glyphs_path = argv[1];
+  const std::string background_path = argv[2];
   std::string source;
-  if (!tools::read_file(argv[1], source)) {
-    std::fprintf(stderr, "%s: cannot read\n", argv[1]);
-    return 1;
-  }
+  if (!tools::read_file(glyphs_path, source)) return fail(glyphs_path, "cannot read");
   std::vector<tools::Glyph> glyphs;
   std::string error;
-  if (!tools::parse_glyphs(source, glyphs, error)) {
-    std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
-    return 1;
+  if (!tools::parse_glyphs(source, glyphs, error)) return fail(glyphs_path, error);
+
+  tools::PngImage image;
+  if (!tools::read_png(background_path, image, error)) {
+    return fail(background_path, error);
   }
-  const std::string dir = argv[3];
+  tools::Picture background;
+  if (!tools::background_from_png(image, pictures::magazine_palette(),
+                                  background, error)) {
+    return fail(background_path, error);
+  }
+  background.transparent_colour = 0;
+  background.ranges[0] = {tools::first_cursor_entry, tools::last_cursor_entry};
+  const std::vector<uint8_t> background_file =
+      tools::write_findable_pbm(background);
+
+  const std::string dir = argv[4];
   tools::Picture font;
   font.pixels = tools::draw_font_sheet(glyphs);
-  font.palette = pictures::magazine_palette();
-  font.transparent_colour = pictures::paper;
+  font.palette = background.palette;
+  font.transparent_colour = tools::paper_colour;
+  font.ranges = background.ranges;
   // The font sheet is decoded again after every frame: only runs of 32 or
   // more are filled, so its glyph rows decode as a few long copies (about
   // 3 KB more than the tightest packing, and still room for a full text block
   // beside both pictures in the program image).
   font.min_fill_run = 32;
-  tools::Picture background;
-  background.pixels = pictures::draw_background(glyphs);
-  background.palette = font.palette;
-  background.transparent_colour = 0;
-  for (tools::Picture* p : {&font, &background}) {
-    p->ranges[0] = {pictures::sky.first,
-                    static_cast<uint8_t>(pictures::sky.first + pictures::sky.count - 1)};
-    p->ranges[1] = {pictures::cursor_dark, pictures::cursor_light};
+  const std::vector<uint8_t> font_file = tools::write_findable_pbm(font);
+  if (font_file.empty() || background_file.empty()) {
+    return fail(background_path,
+                "no layout of the picture files lets the program find their "
+                "palette and pixels; change a colour of the palette");
   }
-  const std::vector<uint8_t> font_file = tools::write_pbm(font);
-  const std::vector<uint8_t> background_file = tools::write_pbm(background);
 
   std::vector<uint8_t> block(pictures::cursor_sprite.begin(),
                              pictures::cursor_sprite.end());
@@ -68,15 +86,17 @@ int main(int argc, char** argv) {
   const size_t background_offset = block.size();
   block.insert(block.end(), background_file.begin(), background_file.end());
   if (block.size() > 0xFFFF) {
-    std::fprintf(stderr, "the image block is %zu bytes; it must stay under "
-                 "65536 (the background picture compresses to %zu)\n",
-                 block.size(), background_file.size());
-    return 1;
+    return fail(background_path,
+                "compresses to " + std::to_string(background_file.size()) +
+                    " bytes, and the program's picture block (cursor, font "
+                    "sheet, background) holds at most " +
+                    std::to_string(0xFFFF - background_offset) +
+                    " for it: use larger areas of one colour");
   }
 
   std::string cpp =
-      "// Generated by dm_picture_build from content/font/glyphs.txt and the\n"
-      "// generator in content/pictures/: edit those.\n"
+      "// Generated by dm_picture_build from the issue's font and background:\n"
+      "// edit those.\n"
       "#include \"content/embedded.h\"\n\n"
       "namespace content::embedded {\n\n";
   cpp += tools::cpp_byte_array("image_bytes", block);
@@ -91,7 +111,7 @@ int main(int argc, char** argv) {
   constant("background_size", background_file.size());
   cpp += "\n}  // namespace content::embedded\n";
 
-  if (!tools::write_file(argv[2], cpp) ||
+  if (!tools::write_file(argv[3], cpp) ||
       !write_bytes(dir + "/font_sheet.iff", font_file) ||
       !write_bytes(dir + "/background.iff", background_file) ||
       !tools::write_png(dir + "/font_sheet.png", font.pixels,

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "content/pictures/cursor.h"
+#include "content/cursor.h"
 #include "tools/cpp_array.h"
 #include "tools/iff_pbm.h"
 #include "tools/issue.h"

@@ -83,6 +83,23 @@ TEST(EmbeddedText, ArticlesCoverPagesTwoToTheLastWithoutGaps) {
   EXPECT_EQ(articles, 20);
 }
 
+// The links the contents lines of this issue make, as the program has always
+// had them: each line's entry, the articles' first and last pages.
+TEST(EmbeddedText, ContentsLinksAreTheIssuesTable) {
+  constexpr content::ContentsLink none{0, 1};
+  constexpr content::ContentsLink table[content::contents_link_count] = {
+      none,     none,     {2, 2},   {3, 8},   {9, 17},  {18, 21}, {22, 27},
+      {28, 28}, {29, 31}, {32, 39}, {40, 46}, {47, 58}, {59, 60}, none,
+      none,     {61, 64}, {65, 76}, {77, 86}, {87, 91}, {92, 92}, {93, 94},
+      {95, 96}, none,     none,     {97, 101}, {102, 104}, none, none,
+      none,     none,     none,     none,     none,     none,     none,
+  };
+  for (int e = 0; e < content::contents_link_count; ++e) {
+    EXPECT_EQ(content::contents_links[e].first_page, table[e].first_page) << "entry " << e;
+    EXPECT_EQ(content::contents_links[e].last_page, table[e].last_page) << "entry " << e;
+  }
+}
+
 TEST(EmbeddedText, ContentsLinesWithALinkAreArticleLines) {
   for (int p = 0; p < 2; ++p) {
     const auto lines = lines_of(p);

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
-#include "content/contents_links.h"
 
 namespace fixture {
 namespace {
+
+// Pages of articles 1 to 20: the magazine's own issue's shape.
+constexpr int article_pages[20] = {1, 6, 9, 4, 6, 1, 3, 8, 7, 12,
+                                   2, 4, 12, 10, 5, 1, 2, 2, 5, 3};
 
 std::string title_of(int n) { return "Artykuł numer " + std::to_string(n); }
 std::string author_of(int n) { return n % 2 == 0 ? "Żuraw" : "Ćma"; }
@@ -49,7 +52,6 @@ void replace_line(std::string& text, int file_line, const std::string& with) {
 
 std::vector<tools::SourceText> valid_issue() {
   std::vector<tools::SourceText> issue;
-  const auto entries = tools::article_entries();
   std::string contents;
   // Page 0: heading, articles 1-11, empty, heading, articles 12-14.
   contents += "   REDAKCJA I KOD\n";
@@ -63,11 +65,12 @@ std::vector<tools::SourceText> valid_issue() {
   for (int n = 19; n <= 20; ++n) contents += contents_line(n) + "\n";
   issue.push_back({"text/00-contents.txt", contents});
 
-  for (int n = 1; n <= tools::article_count; ++n) {
-    const auto& link = content::contents_link_table[entries[n - 1]];
+  int first_page = 2;
+  for (int n = 1; n <= article_count; ++n) {
+    const int last_page = first_page + article_pages[n - 1] - 1;
     std::string text = "@article " + title_of(n) + " | " + author_of(n) + "\n";
-    for (int p = link.first_page; p <= link.last_page; ++p) {
-      if (p > link.first_page) text += "@page\n";
+    for (int p = first_page; p <= last_page; ++p) {
+      if (p > first_page) text += "@page\n";
       for (int l = 0; l < lines_per_page; ++l) {
         text += "Strona " + std::to_string(p) + ", wiersz " +
                 std::to_string(l) + ": zażółć jaźń\n";
@@ -76,6 +79,7 @@ std::vector<tools::SourceText> valid_issue() {
     char name[32];
     std::snprintf(name, sizeof name, "text/%02d-artykul.txt", n);
     issue.push_back({name, text});
+    first_page = last_page + 1;
   }
   return issue;
 }

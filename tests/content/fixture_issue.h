@@ -1,5 +1,6 @@
 // A small valid issue of text sources, built in memory, for the converter's
-// tests: 21 files, pages of 10 short lines ("Strona P, wiersz L: zażółć
+// tests: 21 files shaped as the magazine's own issue (the same contents
+// lines and page counts, so the same contents links), pages of 10 short lines ("Strona P, wiersz L: zażółć
 // jaźń"), contents lines made from the articles' titles. Lines are at known
 // places so a test can spoil one.
 #pragma once
@@ -12,6 +13,7 @@
 namespace fixture {
 
 inline constexpr int lines_per_page = 10;
+inline constexpr int article_count = 20;
 
 std::vector<tools::SourceText> valid_issue();
 

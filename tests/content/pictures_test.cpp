@@ -10,9 +10,9 @@
 #include <string>
 
 #include "content/embedded.h"
-#include "content/pictures/background.h"
-#include "content/pictures/cursor.h"
-#include "content/pictures/palette.h"
+#include "tools/pictures/background.h"
+#include "content/cursor.h"
+#include "tools/pictures/palette.h"
 #include "tools/byterun1.h"
 #include "tools/cpp_array.h"
 #include "tools/font_sheet.h"

@@ -69,6 +69,80 @@ TEST(TextConverter, ValidIssueBuildsPageTableAndBlock) {
   EXPECT_EQ(*polish, (std::vector<uint8_t>{0xA7, 0xA2, 0x92, 0x8F, 0x90, 0x98}));
 }
 
+// The fixture has the magazine's own shape, so the same links: the contents
+// lines' entries and the articles' pages.
+TEST(TextConverter, LinksComeFromTheContentsLinesAndTheArticlesPages) {
+  tools::Issue issue;
+  std::vector<tools::Diagnostic> errors;
+  ASSERT_TRUE(tools::build_issue(fixture::valid_issue(), issue, errors))
+      << all_messages(errors);
+  EXPECT_EQ(issue.page_count, 105);
+  EXPECT_EQ(issue.article_count, 20);
+  const auto link = [&](int e) {
+    return std::pair<int, int>(issue.contents_links[e].first_page,
+                               issue.contents_links[e].last_page);
+  };
+  EXPECT_EQ(link(0), std::pair(0, 1));    // the rows above page 0's first line
+  EXPECT_EQ(link(1), std::pair(0, 1));    // a heading
+  EXPECT_EQ(link(2), std::pair(2, 2));    // article 1, one page
+  EXPECT_EQ(link(13), std::pair(0, 1));   // an empty line
+  EXPECT_EQ(link(17), std::pair(77, 86));  // page 0's last line
+  EXPECT_EQ(link(25), std::pair(102, 104));
+  EXPECT_EQ(link(34), std::pair(0, 1));
+
+  // An article one page longer moves every later link; the line of the
+  // article decides its entry.
+  auto sources = fixture::valid_issue();
+  std::string& nine = file(sources, 20);
+  nine.erase(nine.rfind("@page\n"));  // article 20: pages 102-103
+  std::string& contents = file(sources, 0);
+  const size_t at = contents.find("Artykuł numer 20");
+  contents.insert(at, "\n");  // one line lower: page 1 line 8, entry 26
+  ASSERT_TRUE(tools::build_issue(sources, issue, errors)) << all_messages(errors);
+  EXPECT_EQ(link(25), std::pair(0, 1));
+  EXPECT_EQ(link(26), std::pair(102, 103));
+  EXPECT_EQ(issue.page_count, 104);
+}
+
+// A new issue of its own: two articles of 1 and 3 pages, listed anywhere on
+// the contents pages. The pages it does not fill all name one empty page at
+// the block's end, which nothing opens.
+TEST(TextConverter, ASmallIssueOfItsOwn) {
+  const auto line = [](const std::string& title, const std::string& author) {
+    size_t n = 0;
+    for (unsigned char c : title + author) n += (c & 0xC0) != 0x80;
+    return title + " " + std::string(44 - n - 2, '.') + " " + author + "\n";
+  };
+  const std::string body = "Tekst strony, dosyć długi, by strona\n"
+                           "miała co najmniej sześćdziesiąt siedem\n"
+                           "bajtów, jak każda strona numeru.\n";
+  std::vector<tools::SourceText> sources = {
+      {"k/text/00-spis.txt", "  NASZ NUMER\n\n\n" + line("Wstęp", "Ala") +
+                                 "\nZapraszamy do lektury!\n@page\n" +
+                                 line("Kod", "Ola") + "\nPozdrowienia dla wszystkich!\n"},
+      {"k/text/01-wstep.txt", "@article Wstęp | Ala\n" + body},
+      {"k/text/02-kod.txt", "@article Kod | Ola\n" + body + "@page\n" + body +
+                                "@page\n" + body},
+  };
+  tools::Issue issue;
+  std::vector<tools::Diagnostic> errors;
+  ASSERT_TRUE(tools::build_issue(sources, issue, errors)) << all_messages(errors);
+  EXPECT_EQ(issue.page_count, 6);
+  EXPECT_EQ(issue.contents_links[4].first_page, 2);  // page 0 line 3
+  EXPECT_EQ(issue.contents_links[4].last_page, 2);
+  EXPECT_EQ(issue.contents_links[18].first_page, 3);  // page 1 line 0
+  EXPECT_EQ(issue.contents_links[18].last_page, 5);
+  int links = 0;
+  for (const auto& l : issue.contents_links) links += l.first_page != 0;
+  EXPECT_EQ(links, 2);
+  const uint16_t end = issue.page_table[6];
+  EXPECT_EQ(issue.text_block[end], tools::page_end);
+  EXPECT_EQ(end + 1u, issue.text_block.size());
+  for (int p = 6; p < 105; ++p) EXPECT_EQ(issue.page_table[p], end) << p;
+  EXPECT_EQ(issue.page_table[105], issue.text_block.size());
+  EXPECT_EQ(first_line(issue, 4), numbered("Tekst strony, dosyć długi, by strona", "2/3"));
+}
+
 TEST(TextConverter, LineRules) {
   // Trailing spaces go, a full line gets its 45th space, blank lines at the
   // end of a page go, blank lines at its top stay (the first with the page
@@ -154,15 +228,27 @@ const BadCase bad_cases[] = {
     {"UnknownDirective",
      [](auto& s) { replace_line(file(s, 8), article_line(1, 0), "@strona"); },
      "08-artykul.txt", article_line(1, 0), -1, 0, "unknown directive \"@strona\""},
-    {"WrongPageCount",
-     [](auto& s) {
-       std::string& t = file(s, 9);
-       t.erase(t.rfind("@page\n"));
-     },
-     "09-artykul.txt", 0, -1, 0, "6 pages, but the contents give it pages 40-46 (7 pages)"},
     {"MissingFile",
      [](auto& s) { s.erase(s.begin() + 12); },
-     "12-*.txt", 0, -1, 0, "missing: no file for article 12, pages 61-64"},
+     "12-*.txt", 0, -1, 0, "missing: no file for article 12 (the articles are numbered from 01 without gaps"},
+    {"NoContents",
+     [](auto& s) { s.erase(s.begin()); },
+     "00-*.txt", 0, -1, 0, "missing: no file for the two contents pages"},
+    {"ContentsOfOnePage",
+     [](auto& s) { replace_line(file(s, 0), 18, ""); },  // the @page line
+     "00-contents.txt", 0, -1, 0, "1 page; the contents are two pages"},
+    {"ArticleWithoutContentsLine",
+     [](auto& s) { s.push_back({"text/21-dodatek.txt", "@article Dodatek | Ćma\ntekst\n" + std::string(70, 'x').substr(0, 40) + "\n"}); },
+     "21-dodatek.txt", 0, -1, 0, "no line of the contents opens this article: the contents has 20 article lines"},
+    {"ContentsLineWithoutArticle",
+     [](auto& s) { file(s, 0) += "\nDodatek ............................... Ćma\n"; },  // page 1 line 9
+     "00-contents.txt", 28, 1, 10, "an article line (a leader of dots), but there is no file 21-*.txt"},
+    {"MorePagesThanTheIssueHolds",
+     [](auto& s) {
+       std::string& t = file(s, 20);  // pages 102-104: three more
+       t += "@page\nStrona 105: dalej\n" + std::string(70, 'y').substr(0, 40) + "\n";
+     },
+     "20-artykul.txt", 0, -1, 0, "its pages 102-105 (4 pages) run past page 104: an issue has at most 105 pages"},
     {"BadFileName",
      [](auto& s) { s.push_back({"text/5-extra.txt", "x\n"}); },
      "5-extra.txt", 0, -1, 0, "not a text source name"},
@@ -175,15 +261,9 @@ const BadCase bad_cases[] = {
     {"ContentsLineShort",
      [](auto& s) { replace_line(file(s, 0), 2, "Artykuł numer 1 ..... Ćma"); },
      "00-contents.txt", 2, 0, 2, "an article line has 44 characters, this one 25"},
-    {"HeadingLooksLikeArticle",
+    {"HeadingWithALeaderIsAnArticleLine",
      [](auto& s) { replace_line(file(s, 0), 1, "Spis ........ rzeczy"); },
-     "00-contents.txt", 1, 0, 1, "must not look like an article line"},
-    {"EmptyLineNotEmpty",
-     [](auto& s) { replace_line(file(s, 0), 13, "tekst"); },
-     "00-contents.txt", 13, 0, 13, "this line stays empty"},
-    {"HeadingMissing",
-     [](auto& s) { replace_line(file(s, 0), 24, ""); },  // page 1 line 5
-     "00-contents.txt", 24, 1, 6, "this line holds a section heading"},
+     "00-contents.txt", 1, 0, 1, "an article line has 44 characters, this one 20"},
     {"BlockTooLarge",
      [](auto& s) {
        // Every article page full: 782 bytes, its first line short enough for
@@ -208,7 +288,7 @@ const BadCase bad_cases[] = {
          t = full;
        }
      },
-     "content/text", 0, -1, 0, "must fit in 65024 bytes"},
+     "text", 0, -1, 0, "must fit in 65024 bytes"},
 
     // The typesetting rules. Article 1 is page 2, article 2 pages 3-8,
     // article 13 pages 65-76.
@@ -263,9 +343,6 @@ const BadCase bad_cases[] = {
      "13-artykul.txt", article_line(9, 0), 74, 1,
      "the page number \"10/12\" stands at the right end of this line: its text "
      "may run to column 37, not 38"},
-    {"ContentsCreditsWithoutEmptyLine",
-     [](auto& s) { file(s, 0) += "Zrobili: Borsuk i reszta.\n"; },  // page 1 line 8
-     "00-contents.txt", 27, 1, 9, "this line stays empty"},
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }

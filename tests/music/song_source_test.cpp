@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "content/music/module_writer.h"
-#include "content/music/song_source.h"
+#include "tools/music/module_writer.h"
+#include "tools/music/song_source.h"
 #include "tests/music/module_file.h"
 
 namespace music_test {

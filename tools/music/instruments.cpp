@@ -1,8 +1,8 @@
-#include "content/music/instruments.h"
+#include "tools/music/instruments.h"
 
 #include <cmath>
 
-#include "content/music/synth_math.h"
+#include "tools/music/synth_math.h"
 
 namespace music {
 namespace {

@@ -1,8 +1,8 @@
-#include "content/music/module_writer.h"
+#include "tools/music/module_writer.h"
 
 #include <algorithm>
 
-#include "content/music/instruments.h"
+#include "tools/music/instruments.h"
 
 namespace music {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/music/song_source.h"
+#include "tools/music/song_source.h"
 
 namespace music {
 

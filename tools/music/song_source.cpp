@@ -1,4 +1,4 @@
-#include "content/music/song_source.h"
+#include "tools/music/song_source.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "content/pictures/palette.h"
+#include "tools/pictures/palette.h"
 
 namespace pictures {
 namespace {

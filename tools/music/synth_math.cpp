@@ -1,4 +1,4 @@
-#include "content/music/synth_math.h"
+#include "tools/music/synth_math.h"
 
 #include <cmath>
 

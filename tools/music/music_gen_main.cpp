@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "content/music/module_writer.h"
+#include "tools/music/module_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -1,9 +1,9 @@
-#include "content/pictures/background.h"
+#include "tools/pictures/background.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "content/pictures/palette.h"
+#include "tools/pictures/palette.h"
 #include "tools/iff_pbm.h"
 #include "tools/mazovia.h"
 

@@ -1,0 +1,37 @@
+// dm_module_check: checks that the player can play a module and copies it
+// to where the magazine looks for it.
+//
+//   dm_module_check MODULE OUT
+//
+// A problem is one line, "MODULE: what" (with the byte or the sample), and
+// exit code 1; OUT is not written then.
+#include <cstdio>
+#include <string>
+
+#include "tools/cpp_array.h"
+#include "tools/module_check.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s MODULE OUT\n", argv[0]);
+    return 2;
+  }
+  std::string bytes;
+  if (!tools::read_file(argv[1], bytes)) {
+    std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+    return 1;
+  }
+  const std::vector<uint8_t> file(bytes.begin(), bytes.end());
+  tools::ModuleSummary summary;
+  std::string error;
+  if (!tools::check_module(file, summary, error)) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  if (!tools::write_file(argv[2], bytes)) return 1;
+  std::printf("module: %d channels, %d samples, %d patterns, %d positions, "
+              "%u bytes of card memory\n",
+              summary.channels, summary.samples, summary.patterns,
+              summary.song_length, summary.card_bytes);
+  return 0;
+}
