@@ -352,9 +352,19 @@ TEST(Background, PanelAndMarginArePaperAndButtonsEncloseTheArrowFields) {
   EXPECT_EQ(pictures::down_button.x1 - 1, 21);
 }
 
-TEST(Background, GeneratorIsDeterministic) {
+// content/pictures/background.png is what the painter makes of the font, in
+// the magazine's palette (as the VGA sees it: the picture build may drop the
+// low two bits of a palette byte).
+TEST(Background, IsWhatThePainterMakes) {
   const auto glyphs = source_glyphs();
-  EXPECT_EQ(pictures::draw_background(glyphs), decoded(background_file()).pixels);
+  const tools::Picture built = decoded(background_file());
+  EXPECT_EQ(pictures::draw_background(glyphs), built.pixels)
+      << "content/pictures/background.png is not what the painter makes: build "
+         "dm_default_content";
+  const tools::Palette palette = pictures::magazine_palette();
+  for (size_t i = 0; i < palette.size(); ++i) {
+    EXPECT_EQ(built.palette[i] >> 2, palette[i] >> 2) << "palette byte " << i;
+  }
 }
 
 double luminance(const tools::Palette& p, int i) {

@@ -123,7 +123,9 @@ TEST(BuiltModule, TheSourceGivesTheSameBytesEveryTime) {
   ASSERT_EQ(error, "");
   const std::vector<uint8_t> second = music::build_module(std::string(source.begin(), source.end()), error);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, built_module().bytes) << "the built file is not what its source gives";
+  EXPECT_EQ(first, built_module().bytes)
+      << "content/music/tormiel.mo4 is not what tools/music/song.txt gives: "
+         "build dm_default_content";
 }
 
 }  // namespace

@@ -1,0 +1,258 @@
+// The checks an issue's background picture and module pass before the build
+// takes them: each fault stopped with its pixel or byte, and what passes.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tools/background_png.h"
+#include "tools/font_sheet.h"
+#include "tools/iff_pbm.h"
+#include "tools/module_check.h"
+
+namespace {
+
+// A palette image that passes: paper panel, a dark ink, a frame of colour 20.
+tools::PngImage good_indexed() {
+  tools::PngImage image;
+  image.width = 320;
+  image.height = 200;
+  image.indexed = true;
+  image.indices.assign(64000, 20);
+  for (int y = tools::panel_y0; y <= tools::panel_y1; ++y) {
+    for (int x = tools::panel_x0; x <= tools::panel_x1; ++x) image.indices[y * 320 + x] = 53;
+  }
+  image.palette.assign(256 * 3, 0);
+  for (int k = 0; k < 3; ++k) {
+    image.palette[53 * 3 + k] = 240;  // paper
+    image.palette[9 * 3 + k] = 20;    // ink
+    image.palette[20 * 3 + k] = 100;
+  }
+  return image;
+}
+
+// The same picture without a palette: paper #F0F0F0, the frame #646464.
+tools::PngImage good_rgb() {
+  const tools::PngImage indexed = good_indexed();
+  tools::PngImage image;
+  image.width = 320;
+  image.height = 200;
+  image.rgba.resize(64000 * 4);
+  for (size_t i = 0; i < 64000; ++i) {
+    const uint8_t c = indexed.indices[i];
+    for (int k = 0; k < 3; ++k) image.rgba[i * 4 + k] = indexed.palette[c * 3 + k];
+    image.rgba[i * 4 + 3] = 255;
+  }
+  return image;
+}
+
+void set_rgb(tools::PngImage& image, int x, int y, uint32_t rgb) {
+  uint8_t* p = &image.rgba[static_cast<size_t>(y * 320 + x) * 4];
+  p[0] = static_cast<uint8_t>(rgb >> 16);
+  p[1] = static_cast<uint8_t>(rgb >> 8);
+  p[2] = static_cast<uint8_t>(rgb);
+}
+
+tools::Palette reserved_colours() {
+  tools::Palette p{};
+  for (int i = 0; i < 256; ++i) {
+    if (tools::is_reserved_entry(i)) p[i * 3] = static_cast<uint8_t>(i == 9 ? 10 : 200 + (i - 80));
+  }
+  return p;
+}
+
+struct PictureCase {
+  const char* name;
+  std::function<tools::PngImage()> image;
+  const char* message;
+};
+
+const PictureCase bad_pictures[] = {
+    {"WrongSize",
+     [] { auto i = good_rgb(); i.width = 640; i.height = 400; return i; },
+     "640 x 400 pixels; the background is 320 x 200"},
+    {"ShortPalette",
+     [] { auto i = good_indexed(); i.palette.resize(64 * 3); return i; },
+     "the palette has 64 entries; it needs at least 88"},
+    {"PanelNotPaper",
+     [] { auto i = good_indexed(); i.indices[100 * 320 + 200] = 20; return i; },
+     "pixel (200, 100) is colour 20; the text panel, (40, 59) to (303, 194), is all paper"},
+    {"InkEntryPainted",
+     [] { auto i = good_indexed(); i.indices[5 * 320 + 7] = 9; return i; },
+     "pixel (7, 5) is colour 9, which is reserved"},
+    {"CursorEntryPainted",
+     [] { auto i = good_indexed(); i.indices[199 * 320 + 319] = 83; return i; },
+     "pixel (319, 199) is colour 83, which is reserved"},
+    {"PixelPastThePalette",
+     [] { auto i = good_indexed(); i.palette.resize(100 * 3); i.indices[0] = 120; return i; },
+     "pixel (0, 0) is colour 120, past the palette's 100 entries"},
+    {"TooManyColours",
+     [] {
+       auto i = good_rgb();
+       for (int x = 0; x < 300; ++x) set_rgb(i, x, 0, 0x010000u * static_cast<uint32_t>(x % 256) + (x >= 256 ? 1 : 0));
+       return i;
+     },
+     "colours; a background has at most 247"},
+    {"Transparent",
+     [] { auto i = good_rgb(); i.rgba[(3 * 320 + 2) * 4 + 3] = 0; return i; },
+     "pixel (2, 3) is transparent (alpha 0)"},
+    {"PanelOfTwoColours",
+     [] { auto i = good_rgb(); set_rgb(i, 303, 194, 0xF0F0F1); return i; },
+     "pixel (303, 194) is #F0F0F1; the text panel, (40, 59) to (303, 194), is one colour, the paper, #F0F0F0"},
+    {"InkOnPaperTooFaint",
+     [] { auto i = good_indexed(); for (int k = 0; k < 3; ++k) i.palette[9 * 3 + k] = 200; return i; },
+     "has a contrast of 1.5 : 1; the text needs at least 4.5 : 1"},
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class BadPicture : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(BadPicture, IsRefusedWithWhatAndWhere) {
+  tools::Picture picture;
+  std::string error;
+  EXPECT_FALSE(tools::background_from_png(GetParam().image(), reserved_colours(), picture, error));
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(KitChecks, BadPicture, testing::ValuesIn(bad_pictures),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+TEST(KitChecks, APaletteImageKeepsItsIndicesAndPalette) {
+  const tools::PngImage image = good_indexed();
+  tools::Picture picture;
+  std::string error;
+  ASSERT_TRUE(tools::background_from_png(image, reserved_colours(), picture, error)) << error;
+  EXPECT_EQ(picture.pixels, image.indices);
+  EXPECT_TRUE(std::equal(image.palette.begin(), image.palette.end(), picture.palette.begin()));
+}
+
+// Without a palette: the panel's colour becomes entry 53, the others the
+// free entries in the order they first appear (0, 1, ... past 9, 53 and
+// 80-87), and the ink and cursor entries the reserved colours.
+TEST(KitChecks, AColourImageGetsThePaperAtFiftyThreeAndFreeEntriesForTheRest) {
+  tools::PngImage image = good_rgb();
+  for (int x = 0; x < 20; ++x) set_rgb(image, x, 0, (static_cast<uint32_t>(x) * 8) << 16 | 7);
+  tools::Picture picture;
+  std::string error;
+  ASSERT_TRUE(tools::background_from_png(image, reserved_colours(), picture, error)) << error;
+  const auto entry = [&](int x, int y) { return int{picture.pixels[y * 320 + x]}; };
+  EXPECT_EQ(entry(100, 100), 53);
+  EXPECT_EQ(picture.palette[53 * 3], 0xF0);
+  std::vector<int> row;
+  for (int x = 0; x < 20; ++x) row.push_back(entry(x, 0));
+  EXPECT_EQ(row, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+  EXPECT_EQ(entry(20, 0), 21);  // the frame's grey, first seen after them
+  for (int i : {9, 80, 83, 87}) EXPECT_EQ(picture.palette[i * 3], reserved_colours()[i * 3]) << i;
+  EXPECT_EQ(picture.palette[20 * 3], 19 * 8);  // the row's 20th colour
+}
+
+// The program scans even offsets for "CM" then "AP" and "BO" then "DY": a
+// palette that spells "BO" (or "CM") at an even offset would stop it before
+// the chunk. The writer drops the low two bits there, which the VGA never
+// sees, and the program finds both chunks.
+TEST(KitChecks, APaletteThatSpellsATagIsWrittenSoTheProgramStillFindsTheChunks) {
+  tools::Picture picture;
+  picture.pixels.assign(64000, 53);
+  picture.palette.fill(0);
+  picture.palette[30] = 'B';  // entry 10's red and green: offset 78 of the file
+  picture.palette[31] = 'O';
+  picture.palette[60] = 'C';
+  picture.palette[61] = 'M';
+  const tools::Palette wanted = picture.palette;
+  EXPECT_FALSE(tools::program_finds_chunks(tools::write_pbm(picture)));
+  const std::vector<uint8_t> file = tools::write_findable_pbm(picture);
+  ASSERT_FALSE(file.empty());
+  EXPECT_TRUE(tools::program_finds_chunks(file));
+  for (size_t i = 0; i < wanted.size(); ++i) EXPECT_EQ(picture.palette[i] >> 2, wanted[i] >> 2) << i;
+  tools::Picture back;
+  ASSERT_TRUE(tools::read_pbm(file, back));
+  EXPECT_EQ(back.pixels, picture.pixels);
+}
+
+// A small module the player can play: "M.K.", one pattern, one sample of 100
+// words looping over its second half.
+std::vector<uint8_t> good_module() {
+  std::vector<uint8_t> m(1084 + 1024 + 200, 0);
+  m[20 + 22] = 0;
+  m[20 + 23] = 100;  // length in words
+  m[20 + 25] = 64;   // volume
+  m[20 + 27] = 50;   // loop start (words)
+  m[20 + 29] = 50;   // loop length
+  m[950] = 1;
+  std::copy_n("M.K.", 4, m.begin() + 1080);
+  return m;
+}
+
+struct ModuleCase {
+  const char* name;
+  std::function<void(std::vector<uint8_t>&)> spoil;
+  const char* message;
+};
+
+const ModuleCase bad_modules[] = {
+    {"ShorterThanAHeader", [](auto& m) { m.resize(500); },
+     "500 bytes, shorter than a module's header (600 bytes with 15 samples)"},
+    {"UnknownSignature", [](auto& m) { std::copy_n("10CH", 4, m.begin() + 1080); },
+     "byte 1080: signature \"10CH\", which the player does not know"},
+    {"LowerCaseSignature", [](auto& m) { std::copy_n("m.k.", 4, m.begin() + 1080); },
+     "signature \"m.k.\""},
+    {"NoSongLength", [](auto& m) { m[950] = 0; }, "byte 950: song length 0"},
+    {"SongTooLong", [](auto& m) { m[950] = 129; }, "song length 129"},
+    {"OrderEntry255", [](auto& m) { m[952 + 100] = 255; },
+     "byte 1052: order entry 100 is pattern 255"},
+    {"TooManyPatterns",
+     [](auto& m) { std::copy_n("8CHN", 4, m.begin() + 1080); m[953] = 64; },
+     "65 patterns of 8 channels are 133,120 bytes; the magazine has room for 131,072 (64 patterns"},
+    {"SampleTooLong", [](auto& m) { m[42] = 0x80; m[43] = 0x00; },
+     "sample 1 (byte 20): 65,536 bytes; the player loads samples of up to 65,534"},
+    {"FinetuneAbove15", [](auto& m) { m[44] = 16; }, "sample 1 (byte 20): finetune 16"},
+    {"VolumeAbove64", [](auto& m) { m[20 + 30 + 25] = 65; }, "sample 2 (byte 50): volume 65"},
+    {"LoopPastTheEnd", [](auto& m) { m[46] = 0; m[47] = 101; },
+     "sample 1 (byte 20): its loop starts at byte 202, past the sample's end (200 bytes)"},
+    {"CutOff", [](auto& m) { m.resize(m.size() - 1); },
+     "ends at byte 2,307, but its patterns and samples run to byte 2,308"},
+};
+
+void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.name; }
+
+class BadModule : public testing::TestWithParam<ModuleCase> {};
+
+TEST_P(BadModule, IsRefusedWithWhatAndWhere) {
+  std::vector<uint8_t> m = good_module();
+  GetParam().spoil(m);
+  tools::ModuleSummary summary;
+  std::string error;
+  EXPECT_FALSE(tools::check_module(m, summary, error));
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(KitChecks, BadModule, testing::ValuesIn(bad_modules),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+TEST(KitChecks, ModulesThePlayerPlaysPass) {
+  tools::ModuleSummary summary;
+  std::string error;
+  std::vector<uint8_t> m = good_module();
+  ASSERT_TRUE(tools::check_module(m, summary, error)) << error;
+  EXPECT_EQ(summary.channels, 4);
+  EXPECT_EQ(summary.samples, 31);
+  EXPECT_EQ(summary.card_bytes, 201u);
+  m.push_back(0);  // bytes after the samples are left alone
+  EXPECT_TRUE(tools::check_module(m, summary, error)) << error;
+  // 64 patterns of 8 channels just fit.
+  std::vector<uint8_t> eight(1084 + 64 * 2048, 0);
+  eight[950] = 64;
+  for (int i = 0; i < 64; ++i) eight[952 + i] = static_cast<uint8_t>(i);
+  std::copy_n("8CHN", 4, eight.begin() + 1080);
+  ASSERT_TRUE(tools::check_module(eight, summary, error)) << error;
+  EXPECT_EQ(summary.patterns, 64);
+  // An old 15-sample module: no signature, patterns from byte 600.
+  std::vector<uint8_t> old(600 + 1024 + 20, 0);
+  old[20 + 23] = 10;
+  old[470] = 1;
+  ASSERT_TRUE(tools::check_module(old, summary, error)) << error;
+  EXPECT_EQ(summary.samples, 15);
+}
+
+}  // namespace
