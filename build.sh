@@ -3,7 +3,12 @@
 #   ./build.sh run   builds the magazine and opens it in a window, with music
 #   ./build.sh test  builds everything and runs the whole test suite
 #   ./build.sh web   builds the web page in build/web/
-# All install the Debian packages they need when they are missing.
+#   ./build.sh issue DIR [OUT]
+#                    builds the issue whose sources are in DIR (see
+#                    content/README.md) into OUT (build/issues/<name of DIR>):
+#                    the hosted magazine, the web page and the DOS program
+# All install the Debian packages they need when they are missing
+# (DM_NO_INSTALL=1: none; an output whose toolchain is missing is skipped).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -32,6 +37,7 @@ update_lists() {  # update_lists [sudo]
 }
 
 install_missing() {
+  [ "${DM_NO_INSTALL:-}" = 1 ] && return 0
   local missing=()
   local p
   for p in "$@"; do
@@ -93,8 +99,49 @@ case "${1:-}" in
     echo "The page is in build/web/. Try it: python3 -m http.server -d build/web 8000"
     echo "and open http://localhost:8000/"
     ;;
+  issue)
+    [ $# -ge 2 ] && [ -d "$2" ] || {
+      echo "usage: ./build.sh issue DIR [OUT]: DIR holds the issue's text/, pictures/background.png, music/*.mod (and font/glyphs.txt)" >&2
+      exit 2
+    }
+    issue=$(cd "$2" && pwd)
+    out=${3:-build/issues/$(basename "$issue")}
+    mkdir -p "$out"
+    out=$(cd "$out" && pwd)
+    install_missing "${run_packages[@]}" emscripten
+    # The hosted magazine, its content tools and the checks of every source:
+    # a fault in the issue stops here with its file and line or pixel.
+    cmake -S . -B "$out/native-build" -DCMAKE_BUILD_TYPE=Release -DDM_TESTS=OFF \
+      -DDM_BENCHMARKS=OFF -DDM_ISSUE_DIR="$issue" >/dev/null
+    cmake --build "$out/native-build" -j "$jobs" --target diskmag dm_music \
+      dm_text_build dm_line_gap_check dm_picture_build dm_module_check
+    mkdir -p "$out/hosted"
+    cp "$out/native-build/diskmag" "$out/native-build/magazine/tormiel.mo4" "$out/hosted/"
+    # A look at the contents page as the magazine shows it.
+    (cd "$out/hosted" && ./diskmag --headless --frames 40 \
+      --screenshot 35:"$out/contents.png" >/dev/null)
+    echo "hosted: $out/hosted/ (cd there and run ./diskmag), its contents page in $out/contents.png"
+    tools="$out/native-build/DiskmagHostTools.cmake"
+    if [ -f /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake ]; then
+      export NODE_PATH=/usr/share/nodejs
+      cmake --preset web -B "$out/web-build" -DDM_HOST_TOOLS="$tools" \
+        -DDM_WEB_OUTPUT_DIR="$out/web" -DDM_ISSUE_DIR="$issue" >/dev/null
+      cmake --build "$out/web-build" -j "$jobs"
+      echo "web: $out/web/ (serve the folder: python3 -m http.server -d $out/web 8000)"
+    else
+      echo "web: skipped, emscripten is not installed (apt-get install emscripten)"
+    fi
+    if cmake --list-presets 2>/dev/null | grep -q '"dos"'; then
+      cmake --preset dos -B "$out/dos-build" -DDM_HOST_TOOLS="$tools" \
+        -DDM_DOS_OUTPUT_DIR="$out/dos" -DDM_ISSUE_DIR="$issue" >/dev/null
+      cmake --build "$out/dos-build" -j "$jobs"
+      echo "DOS: $out/dos/DISKMAG.EXE and TORMIEL.MO4"
+    else
+      echo "DOS: skipped, this tree has no dos build preset"
+    fi
+    ;;
   *)
-    echo "usage: ./build.sh run [host options] | ./build.sh test | ./build.sh web" >&2
+    echo "usage: ./build.sh run [host options] | ./build.sh test | ./build.sh web | ./build.sh issue DIR [OUT]" >&2
     exit 2
     ;;
 esac
