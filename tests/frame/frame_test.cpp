@@ -8,6 +8,7 @@
 #include "display/navigation.h"
 #include "frame/frame.h"
 #include "frame/system_checks.h"
+#include "platform/dos.h"
 #include "platform/ports.h"
 #include "tests/support/test_machine.h"
 
@@ -195,7 +196,7 @@ TEST(ShutDown, RightButtonOnTheContentsRunsTheShutdownInOrder) {
   EXPECT_LT(mode3, first_free);
   EXPECT_LT(first_free, farewell_print);
   // Only the program's own block is left.
-  const uint16_t psp = pc->dos_own_block();
+  const uint16_t psp = platform::dos::own_block();
   int program_blocks = 0;
   for (const auto& block : pc->arena()) program_blocks += block.owner == psp;
   EXPECT_EQ(program_blocks, 1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 #include "player/module_data.h"
 #include "player/player.h"

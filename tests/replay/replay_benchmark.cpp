@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/far_ptr.h"
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 #include "player/gus.h"
 #include "player/module_data.h"

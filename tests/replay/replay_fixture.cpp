@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/far_ptr.h"
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 #include "player/gus_tables.h"
 #include "player/player.h"
