@@ -10,6 +10,7 @@
 #include "player/gus_tables.h"
 #include "player/player.h"
 #include "player/scheduler.h"
+#include "tests/support/program_state.h"
 
 namespace replay_test {
 
@@ -19,6 +20,7 @@ struct ReplayTest::Machine {
 };
 
 ReplayTest::ReplayTest() : machine_(std::make_unique<Machine>()) {
+  test_support::reset_program_state();
   // The program's own block as the start-up leaves it, so that DOS has room
   // for the pattern memory.
   platform::dos::resize_memory(platform::dos::own_block(), 0x2000);
