@@ -154,8 +154,9 @@ std::string differences(const player::ChannelState& expected, const player::Chan
     field("arpeggio_periods", expected.arpeggio_periods[i], actual.arpeggio_periods[i]);
   }
   field("arpeggio_index", expected.arpeggio_index, actual.arpeggio_index);
-  field("trigger", expected.trigger, actual.trigger);
-  field("voice_mode", expected.voice_mode, actual.voice_mode);
+  field("trigger", static_cast<uint32_t>(expected.trigger), static_cast<uint32_t>(actual.trigger));
+  field("voice_mode", static_cast<uint32_t>(expected.voice_mode),
+        static_cast<uint32_t>(actual.voice_mode));
   field("sample_offset", expected.sample_offset, actual.sample_offset);
   return out.str();
 }
