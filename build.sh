@@ -94,7 +94,7 @@ case "${1:-}" in
   web)
     install_missing "${web_packages[@]}"
     cmake --preset release -DDM_TESTS=OFF -DDM_BENCHMARKS=OFF >/dev/null
-    cmake --build --preset release -j "$jobs" --target dm_text_build dm_line_gap_check dm_picture_build dm_module_check
+    cmake --build --preset release -j "$jobs" --target dm_text_build dm_line_gap_check dm_picture_build dm_module_check dm_font_from_png
     build_web release
     echo "The page is in build/web/. Try it: python3 -m http.server -d build/web 8000"
     echo "and open http://localhost:8000/"
@@ -114,7 +114,7 @@ case "${1:-}" in
     cmake -S . -B "$out/native-build" -DCMAKE_BUILD_TYPE=Release -DDM_TESTS=OFF \
       -DDM_BENCHMARKS=OFF -DDM_ISSUE_DIR="$issue" >/dev/null
     cmake --build "$out/native-build" -j "$jobs" --target diskmag dm_music \
-      dm_text_build dm_line_gap_check dm_picture_build dm_module_check
+      dm_text_build dm_line_gap_check dm_picture_build dm_module_check dm_font_from_png
     mkdir -p "$out/hosted"
     cp "$out/native-build/diskmag" "$out/native-build/magazine/tormiel.mo4" "$out/hosted/"
     # A look at the contents page as the magazine shows it.

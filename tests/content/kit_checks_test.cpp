@@ -5,8 +5,10 @@
 #include <functional>
 
 #include "tools/background_png.h"
+#include "tools/font_png.h"
 #include "tools/font_sheet.h"
 #include "tools/iff_pbm.h"
+#include "tools/mazovia.h"
 #include "tools/module_check.h"
 
 namespace {
@@ -168,6 +170,59 @@ TEST(KitChecks, APaletteThatSpellsATagIsWrittenSoTheProgramStillFindsTheChunks) 
   tools::Picture back;
   ASSERT_TRUE(tools::read_pbm(file, back));
   EXPECT_EQ(back.pixels, picture.pixels);
+}
+
+// A font sheet drawn as a PNG: our glyphs drawn into one, in two colours of
+// its own, read back the same; a third colour, ink in a cell without a glyph
+// and ink beside the cells are refused at their pixel.
+TEST(KitChecks, AFontSheetPngReadsBackAsItsGlyphs) {
+  std::vector<tools::Glyph> glyphs;
+  std::string error;
+  ASSERT_TRUE(tools::parse_glyphs(tools::glyphs_text([] {
+                std::vector<tools::Glyph> g;
+                for (int b = 0; b < 256; ++b) {
+                  if (!tools::has_glyph(static_cast<uint8_t>(b))) continue;
+                  tools::Glyph glyph;
+                  glyph.byte = static_cast<uint8_t>(b);
+                  glyph.ink[1 + b % 6][b % 5] = true;  // some ink of its own
+                  g.push_back(glyph);
+                }
+                return g;
+              }()), glyphs, error))
+      << error;
+  const std::vector<uint8_t> sheet = tools::draw_font_sheet(glyphs);
+  tools::PngImage image;
+  image.width = 320;
+  image.height = 200;
+  image.rgba.resize(64000 * 4);
+  for (size_t i = 0; i < 64000; ++i) {
+    const bool ink = sheet[i] == tools::ink_colour;
+    for (int k = 0; k < 3; ++k) image.rgba[i * 4 + k] = ink ? 0x10 : 0xE0;
+    image.rgba[i * 4 + 3] = 255;
+  }
+  std::vector<tools::Glyph> back;
+  ASSERT_TRUE(tools::glyphs_from_png(image, back, error)) << error;
+  ASSERT_EQ(back.size(), glyphs.size());
+  for (size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(back[i].byte, glyphs[i].byte);
+    EXPECT_EQ(back[i].ink, glyphs[i].ink) << "byte " << int{glyphs[i].byte};
+  }
+  const struct {
+    int x, y;
+    uint8_t grey;
+    const char* message;
+  } faults[] = {
+      {3, 2, 0x80, "pixel (3, 2) is #808080; the ink is #101010"},
+      {32 * 6 + 2, 3, 0x10, "pixel (194, 3) is ink in the cell of byte 0x20, which has no glyph"},
+      {318, 0, 0x10, "pixel (318, 0) is ink outside the cells"},
+      {10, 45, 0x10, "pixel (10, 45) is ink outside the cells"},
+  };
+  for (const auto& f : faults) {
+    tools::PngImage spoiled = image;
+    for (int k = 0; k < 3; ++k) spoiled.rgba[(f.y * 320 + f.x) * 4 + k] = f.grey;
+    EXPECT_FALSE(tools::glyphs_from_png(spoiled, back, error)) << f.message;
+    EXPECT_NE(error.find(f.message), std::string::npos) << error;
+  }
 }
 
 // A small module the player can play: "M.K.", one pattern, one sample of 100

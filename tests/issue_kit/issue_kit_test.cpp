@@ -1,5 +1,6 @@
 // The issue the kit builds from tests/issue_kit/fixture (three short
-// articles, a colour PNG background, a module composed by our tools): the
+// articles, a colour PNG background, the font drawn as a PNG, a module
+// composed by our tools): the
 // hosted magazine shows its pages pixel for pixel as the content tools draw
 // them and plays its tune; the web page and the DOS program carry its text
 // and its module. Then spoiled copies of the folder, each stopped by
@@ -107,6 +108,20 @@ TEST(IssueKit, TheHostedMagazineShowsTheFixturesPagesAndPlaysItsTune) {
     EXPECT_TRUE(dac_colours(shown) == dac_colours(expected))
         << s.shot << " is not page " << s.page << " of the fixture as the tools draw it";
   }
+
+  // The font is the fixture's own, drawn as a PNG: the sheet the build drew
+  // has its ink where the fixture's has.
+  const auto ink_of = [](const std::string& path) {
+    const host::PngImage sheet = host::read_png(path);
+    std::vector<bool> ink;
+    for (size_t i = 0; i + 2 < sheet.rgb.size(); i += 3) {
+      ink.push_back(!std::equal(sheet.rgb.begin() + static_cast<long>(i),
+                                sheet.rgb.begin() + static_cast<long>(i) + 3,
+                                sheet.rgb.end() - 3));
+    }
+    return ink;
+  };
+  EXPECT_EQ(ink_of(generated + "/font_sheet.png"), ink_of(out + "/src/font/font_sheet.png"));
 
   // The tune: the run's four seconds, from start-up to the end, are not
   // silent.
