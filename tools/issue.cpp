@@ -217,8 +217,8 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
     if (last >= issue_page_count && first <= issue_page_count) {
       errors.push_back(file_error(
           files.back().name,
-          "its " + pages_text(first, last) + " run past page " +
-              std::to_string(issue_page_count - 1) + ": an issue has at most " +
+          pages_text(first, last) + ": past page " +
+              std::to_string(issue_page_count - 1) + "; an issue has at most " +
               std::to_string(issue_page_count) +
               " pages, the two contents pages included"));
     }

@@ -248,7 +248,7 @@ const BadCase bad_cases[] = {
        std::string& t = file(s, 20);  // pages 102-104: three more
        t += "@page\nStrona 105: dalej\n" + std::string(70, 'y').substr(0, 40) + "\n";
      },
-     "20-artykul.txt", 0, -1, 0, "its pages 102-105 (4 pages) run past page 104: an issue has at most 105 pages"},
+     "20-artykul.txt", 0, -1, 0, "pages 102-105 (4 pages): past page 104; an issue has at most 105 pages"},
     {"BadFileName",
      [](auto& s) { s.push_back({"text/5-extra.txt", "x\n"}); },
      "5-extra.txt", 0, -1, 0, "not a text source name"},
