@@ -11,6 +11,9 @@
 #   system   frame/, display/, player/ and content/'s headers (+ thin)
 #   machine  platform/machine/, the emulated PC (+ thin, whose types it serves)
 #   host     platform/host/, the hosts around the machine
+#   installed  platform/installed_machine.h: the hosted build's binding of
+#            the thin calls to a machine, for the thin calls' bodies and the
+#            hosts (a DOS build has none)
 #   entry    frame/frame.h, the program's entry that a host starts
 #   tools    tools/ and the generators that still live in content/
 
@@ -49,6 +52,7 @@ target_link_libraries(dm_view_system INTERFACE dm_view_thin)
 dm_include_view(machine platform/machine)
 target_link_libraries(dm_view_machine INTERFACE dm_view_thin)
 dm_include_view(host platform/host)
+dm_include_view(installed platform/installed_machine.h)
 dm_include_view(entry frame/frame.h)
 dm_include_view(tools
   tools
