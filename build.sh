@@ -13,9 +13,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 run_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
-test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth tecnoballz-data madbomber-data clang-14 libfuzzer-14-dev
-  libclang-rt-14-dev libopenmpt-dev emscripten chromium)
+# clang and libclang-rt-dev: the fuzz build (libFuzzer's driver is in the
+# latter); libopenmpt-dev: the whole-magazine benchmark's reference cases.
+test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev
+  xvfb tecnoballz-data madbomber-data clang libclang-rt-dev libopenmpt-dev
+  emscripten chromium)
 web_packages=(cmake g++ make pkg-config libpng-dev emscripten)
 # Node.js and npm: Debian's unless the machine has its own.
 command -v node >/dev/null 2>&1 || { test_packages+=(nodejs); web_packages+=(nodejs); }
@@ -71,7 +73,7 @@ build_web() {
 case "${1:-}" in
   run)
     install_missing "${run_packages[@]}"
-    cmake --preset release -DDM_TESTS=OFF -DDM_BENCHMARKS=OFF >/dev/null
+    cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs"
     cd build/release/magazine
     shift
@@ -81,19 +83,24 @@ case "${1:-}" in
     install_missing "${test_packages[@]}"
     cmake --preset ci
     cmake --build --preset ci -j "$jobs"
-    ctest --preset ci
+    ctest --preset ci -j "$jobs"
     # The page in Chromium, against the headless host of the ci build.
     build_web ci
-    bash tests/web/run.sh
+    ctest --preset web
     # A bounded run of each fuzz target, clang with ASan and UBSan.
     FUZZ_JOBS="$jobs" bash tests/fuzz/run_fuzzers.sh
     cmake --preset asan
     cmake --build --preset asan -j "$jobs"
-    ctest --preset asan
+    ctest --preset asan -j "$jobs"
+    # The threaded runs (window host, faults) under ThreadSanitizer: the tsan
+    # build preset builds only them and the programs they start.
+    cmake --preset tsan
+    cmake --build --preset tsan -j "$jobs"
+    ctest --preset tsan -j "$jobs"
     ;;
   web)
     install_missing "${web_packages[@]}"
-    cmake --preset release -DDM_TESTS=OFF -DDM_BENCHMARKS=OFF >/dev/null
+    cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs" --target dm_text_build dm_line_gap_check dm_picture_build dm_module_check dm_font_from_png
     build_web release
     echo "The page is in build/web/. Try it: python3 -m http.server -d build/web 8000"
@@ -124,7 +131,7 @@ case "${1:-}" in
     tools="$out/native-build/DiskmagHostTools.cmake"
     if [ -f /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake ]; then
       export NODE_PATH=/usr/share/nodejs
-      cmake --preset web -B "$out/web-build" -DDM_HOST_TOOLS="$tools" \
+      cmake --preset web -B "$out/web-build" -DDM_TESTS=OFF -DDM_HOST_TOOLS="$tools" \
         -DDM_WEB_OUTPUT_DIR="$out/web" -DDM_ISSUE_DIR="$issue" >/dev/null
       cmake --build "$out/web-build" -j "$jobs"
       echo "web: $out/web/ (serve the folder: python3 -m http.server -d $out/web 8000)"
@@ -132,7 +139,7 @@ case "${1:-}" in
       echo "web: skipped, emscripten is not installed (apt-get install emscripten)"
     fi
     if cmake --list-presets 2>/dev/null | grep -q '"dos"'; then
-      cmake --preset dos -B "$out/dos-build" -DDM_HOST_TOOLS="$tools" \
+      cmake --preset dos -B "$out/dos-build" -DDM_TESTS=OFF -DDM_HOST_TOOLS="$tools" \
         -DDM_DOS_OUTPUT_DIR="$out/dos" -DDM_ISSUE_DIR="$issue" >/dev/null
       cmake --build "$out/dos-build" -j "$jobs"
       echo "DOS: $out/dos/DISKMAG.EXE and TORMIEL.MO4"
