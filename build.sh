@@ -58,6 +58,15 @@ install_missing() {
   fi
 }
 
+# Prints the first of the packages that is not installed, and fails.
+have_packages() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+      { echo "$p"; return 1; }
+  done
+}
+
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The page (emscripten) in build/web/, with the content tools of the native
@@ -108,14 +117,15 @@ case "${1:-}" in
     ;;
   issue)
     [ $# -ge 2 ] && [ -d "$2" ] || {
-      echo "usage: ./build.sh issue DIR [OUT]: DIR holds the issue's text/, pictures/background.png, music/*.mod (and font/glyphs.txt)" >&2
+      echo "usage: ./build.sh issue DIR [OUT]: DIR holds the issue's text/, pictures/background.png, music/*.mod (and font/glyphs.txt or font/font_sheet.png)" >&2
       exit 2
     }
     issue=$(cd "$2" && pwd)
     out=${3:-build/issues/$(basename "$issue")}
     mkdir -p "$out"
     out=$(cd "$out" && pwd)
-    install_missing "${run_packages[@]}" emscripten
+    install_missing "${run_packages[@]}" "${web_packages[@]}" \
+      ${dos_packages[@]+"${dos_packages[@]}"}
     # The hosted magazine, its content tools and the checks of every source:
     # a fault in the issue stops here with its file and line or pixel.
     cmake -S . -B "$out/native-build" -DCMAKE_BUILD_TYPE=Release -DDM_TESTS=OFF \
@@ -129,22 +139,24 @@ case "${1:-}" in
       --screenshot 35:"$out/contents.png" >/dev/null)
     echo "hosted: $out/hosted/ (cd there and run ./diskmag), its contents page in $out/contents.png"
     tools="$out/native-build/DiskmagHostTools.cmake"
-    if [ -f /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake ]; then
+    if missing=$(have_packages "${web_packages[@]}"); then
       export NODE_PATH=/usr/share/nodejs
       cmake --preset web -B "$out/web-build" -DDM_TESTS=OFF -DDM_HOST_TOOLS="$tools" \
         -DDM_WEB_OUTPUT_DIR="$out/web" -DDM_ISSUE_DIR="$issue" >/dev/null
       cmake --build "$out/web-build" -j "$jobs"
       echo "web: $out/web/ (serve the folder: python3 -m http.server -d $out/web 8000)"
     else
-      echo "web: skipped, emscripten is not installed (apt-get install emscripten)"
+      echo "web: skipped, $missing is not installed (apt-get install $missing)"
     fi
-    if cmake --list-presets 2>/dev/null | grep -q '"dos"'; then
+    if ! cmake --list-presets 2>/dev/null | grep -q '"dos"'; then
+      echo "DOS: skipped, this tree has no dos build preset"
+    elif ! missing=$(have_packages ${dos_packages[@]+"${dos_packages[@]}"}); then
+      echo "DOS: skipped, $missing is not installed (apt-get install $missing)"
+    else
       cmake --preset dos -B "$out/dos-build" -DDM_TESTS=OFF -DDM_HOST_TOOLS="$tools" \
         -DDM_DOS_OUTPUT_DIR="$out/dos" -DDM_ISSUE_DIR="$issue" >/dev/null
       cmake --build "$out/dos-build" -j "$jobs"
       echo "DOS: $out/dos/DISKMAG.EXE and TORMIEL.MO4"
-    else
-      echo "DOS: skipped, this tree has no dos build preset"
     fi
     ;;
   *)
