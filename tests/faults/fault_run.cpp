@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/host/host_run_support.h"
 
 namespace faults {
 namespace {
@@ -89,10 +90,27 @@ void FaultTest::write(const std::string& name, const std::string& text) const {
   std::ofstream(file(name), std::ios::binary) << text;
 }
 
-std::vector<std::string> WindowFaultTest::window_environment(const std::string& audio) {
-  std::vector<std::string> environment = WithXvfb::window_environment(audio);
-  environment.push_back(std::string("TSAN_OPTIONS=suppressions=") + DM_FAULTS_TSAN_SUPPRESSIONS);
-  return environment;
+void FaultTest::expect_clean_exit_on_sigterm(bool headless,
+                                             const std::vector<std::string>& environment,
+                                             int delay_ms) const {
+  put_magazine_module();
+  // Around the start the reader goes into an article and turns pages.
+  write("read.mouse", "1 move 100 62\n30 press left\n32 release left\n40 move 10 150\n"
+                      "42 press left\n90 release left\n");
+  std::vector<std::string> arguments = {DISKMAG_PATH, "--mouse", "read.mouse", "--report",
+                                        "report.json"};
+  if (headless) arguments.push_back("--headless");
+  host::test::Child child(arguments, environment);
+  ASSERT_TRUE(wait_for_stop_handler(child));
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+  child.send(SIGTERM);
+  const host::test::Finished run = wait_or_describe(child, hang_ms);
+  ASSERT_TRUE(clean_exit(run));
+  EXPECT_EQ(host::test::report_ended(host::test::read_file("report.json")), "switched-off");
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 ::testing::AssertionResult wait_for_stop_handler(host::test::Child& child) {
