@@ -95,6 +95,7 @@ test('the page reads as the headless host shows, and ends with the farewell', as
               `context menus on the picture: ${JSON.stringify(menus)}`);
 
     // Music on the output, and no gap in it for a 40 ms stall of the page.
+    await page.evaluate(() => window.diskmag.restartLatencyPeak());
     assert.ok(await outputPeak(page, 1000) > 0.01, 'no sound reached the output');
     const before = await status(page);
     for (let i = 0; i < 5; ++i) {
@@ -107,9 +108,11 @@ test('the page reads as the headless host shows, and ends with the farewell', as
     const after = await waitForStatus(page, 'fresh audio statistics',
                                       (s) => s.timerInterrupts > before.timerInterrupts + 500);
     assert.equal(after.underruns, before.underruns, 'the stalls made the sound drop out');
+    // From the card's output to the speakers: what the queue held as blocks
+    // came, and the browser's own part.
     const latency = after.latency;
-    assert.ok(latency.queueTargetMs + latency.browserMs <= 100,
-              `audio latency over 100 ms: ${JSON.stringify(latency)}`);
+    assert.ok(latency.peakMs > latency.browserMs && latency.peakMs <= 100,
+              `audio latency: ${JSON.stringify(latency)}`);
 
     // The right button on the contents ends the magazine with its farewell.
     await click(page, 160, 120, 'right');
