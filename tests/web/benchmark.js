@@ -140,7 +140,7 @@ async function main() {
     // Chromium is this process's child (playwright starts it from here).
     const root = process.pid;
     const before = processTree(root);
-    await page.evaluate(() => window.diskmag.restartLatencyPeak());
+    await page.evaluate(() => window.diskmag.restartLatencyPeak?.());
     const first = await status(page);
     const started = performance.now();
     const queued = [];
@@ -176,7 +176,7 @@ async function main() {
       console.log(`  worklet queue: target ${latency.queueTargetMs.toFixed(1)} ms, ` +
                   `mean ${mean.toFixed(1)} ms; browser ${latency.browserMs.toFixed(1)} ms`);
       console.log(`  mean ${(mean + latency.browserMs).toFixed(1)} ms, ` +
-                  `longest ${latency.peakMs.toFixed(1)} ms   (target <= 100)`);
+                  `longest ${(latency.peakMs ?? NaN).toFixed(1)} ms   (target <= 100)`);
       console.log(`  sample rate ${last.sampleRate} Hz`);
     } else {
       console.log('No audio on this page.');

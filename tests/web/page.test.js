@@ -190,34 +190,9 @@ test('a module dropped on the page becomes tormiel.mo4 and the machine starts ag
 });
 
 test('where sound waits for a click, the first click only starts the magazine', async () => {
-  // This browser lets pages make sound; the page meets one that does not,
-  // whose context resumes only inside a real press.
-  const gate = () => {
-    const Real = window.AudioContext;
-    let pressing = false;
-    for (const type of ['pointerdown', 'mousedown']) {
-      window.addEventListener(type, (e) => {
-        if (!e.isTrusted) return;
-        pressing = true;
-        setTimeout(() => { pressing = false; }, 0);
-      }, true);
-    }
-    window.AudioContext = class extends Real {
-      constructor(options) {
-        super(options);
-        this.allowed = false;
-        super.suspend();
-      }
-      get state() { return this.allowed ? super.state : 'suspended'; }
-      resume() {
-        if (!pressing && !this.allowed) return new Promise(() => {});
-        this.allowed = true;
-        return super.resume();
-      }
-    };
-  };
+  // Chromium's own policy: no sound before the reader's first press.
   const screens = await headlessScreens('# the mouse left where it starts\n', [60], 70);
-  const session = await openSession({ initScript: gate });
+  const session = await openSession({ autoplay: false });
   const { page } = session;
   try {
     const overlay = page.locator('#overlay');
@@ -242,6 +217,7 @@ test('where sound waits for a click, the first click only starts the magazine', 
     await waitForPicture(page, back.mousePolls + 2);
     const s = await status(page);
     assert.equal(s.audioState, 'running', brief(s));
+    assert.ok(await outputPeak(page, 1000) > 0.01, 'no sound after the first click');
     assert.equal(await overlay.isVisible(), false);
     await expectScreen(page, screens[60], 'the contents, not the article, after the first click');
   } finally {

@@ -4,6 +4,9 @@
 # of build/ci (DM_WEB_DIR, DM_DISKMAG and DM_CHROMIUM name others).
 # "run.sh benchmark" measures the page instead (benchmark.js).
 set -euo pipefail
+# Folders named relative to where this was started.
+[ -z "${DM_WEB_DIR:-}" ] || DM_WEB_DIR=$(realpath "$DM_WEB_DIR")
+[ -z "${DM_DISKMAG:-}" ] || DM_DISKMAG=$(realpath "$DM_DISKMAG")
 cd "$(dirname "$0")"
 if [ ! -f node_modules/.package-lock.json ] ||
    [ package-lock.json -nt node_modules/.package-lock.json ]; then
