@@ -90,7 +90,7 @@ case "${1:-}" in
   web)
     install_missing "${web_packages[@]}"
     cmake --preset release -DDM_TESTS=OFF -DDM_BENCHMARKS=OFF >/dev/null
-    cmake --build --preset release -j "$jobs" --target dm_text_build dm_picture_build music_gen
+    cmake --build --preset release -j "$jobs" --target dm_host_tools
     build_web release -DDM_WERROR=OFF
     echo "The page is in build/web/. Try it: python3 -m http.server -d build/web 8000"
     echo "and open http://localhost:8000/"
