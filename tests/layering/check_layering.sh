@@ -22,6 +22,7 @@ $hits"
 }
 
 check '#include\s*[<"](platform/machine|platform/host)/' "system code includes the machine or a host"
+check '#include\s*[<"]platform/installed_machine\.h' "system code includes the hosted build's installed machine"
 check '#include\s*[<"]SDL' "system code includes SDL"
 check '#include\s*<(iostream|string|map|set|unordered_map|vector|memory|thread|mutex|chrono|cmath)>' "system code includes a library part the DOS build lacks"
 check '\b(throw|try|catch)\b' "system code uses exceptions"
