@@ -403,6 +403,9 @@
     boot() {
       hideOverlay();
       textScreen.clear();
+      // No picture of an earlier run before this one's first retrace.
+      context2d.fillStyle = '#000';
+      context2d.fillRect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
       this.videoMode(null, 0x03);
       this.state = 'running';
       this.shownFrame = 0;
