@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const {
-  REVEALED, pageDir, openSession, status, waitForStatus, waitForPicture, headlessScreens,
+  DEADLINE_MS, REVEALED, pageDir, openSession, status, waitForStatus, waitForPicture, headlessScreens,
   expectScreen, click, outputPeak, brief,
 } = require('./support');
 
@@ -28,6 +28,28 @@ async function closeChecked(session) {
   } finally {
     await session.close();
   }
+}
+
+// The canvas fills the window's width or height at 4:3 (to the whole
+// device pixels the page rounds to), centred, with the page dark around it.
+async function expectLayout(page, viewport) {
+  const fits = (box) => {
+    const width = Math.min(viewport.width, viewport.height * 4 / 3);
+    return Math.abs(box.width - width) <= 4 && Math.abs(box.height - box.width * 3 / 4) <= 1 &&
+      Math.abs(box.x * 2 + box.width - viewport.width) <= 2 &&
+      Math.abs(box.y * 2 + box.height - viewport.height) <= 2;
+  };
+  const end = performance.now() + DEADLINE_MS;
+  let box = await page.locator('#picture').boundingBox();
+  while (!fits(box)) {
+    assert.ok(performance.now() < end,
+              `the picture in a ${viewport.width} x ${viewport.height} window: ${JSON.stringify(box)}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+    box = await page.locator('#picture').boundingBox();
+  }
+  const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+  const [r, g, b] = background.match(/\d+/g).map(Number);
+  assert.ok(r + g + b < 3 * 48, `the page around the picture is ${background}`);
 }
 
 // The reader's path through the issue, with the headless host's frames at
@@ -78,8 +100,14 @@ test('the page reads as the headless host shows, and ends with the farewell', as
     assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).cursor), 'none',
                  'the browser\'s cursor shows over the picture');
 
-    // From here at another size, with no whole-number scale.
-    await page.setViewportSize({ width: 701, height: 533 });
+    // The picture at 4:3, as large as the window allows, centred on a dark
+    // page, at any shape of window.
+    for (const viewport of [{ width: 500, height: 900 }, { width: 1500, height: 600 },
+                            { width: 701, height: 533 }]) {
+      await page.setViewportSize(viewport);
+      await expectLayout(page, viewport);
+    }
+    // From here at the last size, with no whole-number scale.
     await page.evaluate(() => {
       window.contextMenus = [];
       window.addEventListener('contextmenu', (e) => window.contextMenus.push(e.defaultPrevented));
