@@ -73,11 +73,14 @@ function serveFolder(dir) {
 
 // One browser and one page on the served folder. Everything the page asks
 // for outside the folder is refused and noted; so are console errors.
+// `headless: false` with `env` naming a DISPLAY opens a window instead.
 async function openSession({ viewport = { width: 960, height: 720 }, initScript,
-                             autoplay = true } = {}) {
+                             autoplay = true, headless = true, env } = {}) {
   const site = await serveFolder(pageDir);
   const browser = await chromium.launch({
     executablePath: findChromium(),
+    headless,
+    env,
     args: autoplay ? ['--autoplay-policy=no-user-gesture-required'] : [],
   });
   const context = await browser.newContext({ viewport });
@@ -138,12 +141,12 @@ async function waitForStatus(page, what, condition, deadlineMs = DEADLINE_MS) {
 const REVEALED = 20;
 
 // Waits until the program has read the mouse `polls` times and the canvas
-// shows what it presented by then.
+// shows the screen of a retrace after that.
 async function waitForPicture(page, polls) {
   const seen = await waitForStatus(page, `${polls} reads of the mouse by the program`,
                                    (s) => s.mousePolls >= polls && s.mode === 0x13);
-  await waitForStatus(page, 'two more animation frames on the canvas',
-                      (s) => s.animationFrames >= seen.animationFrames + 2);
+  await waitForStatus(page, `the screen of a retrace after ${seen.frames} on the canvas`,
+                      (s) => s.shownFrame > seen.frames);
 }
 
 // --- The headless host -------------------------------------------------------
