@@ -50,22 +50,31 @@ class ModuleFileTest : public FaultTest, public ::testing::WithParamInterface<Mo
 TEST_P(ModuleFileTest, TheMagazineRunsSilentAndTheRightButtonLeaves) {
   const ModuleFault fault = GetParam().fault;
   switch (fault) {
-    case ModuleFault::none: put_magazine_module(); break;
-    case ModuleFault::missing: break;
-    case ModuleFault::directory: fs::create_directory(file("tormiel.mo4")); break;
-    case ModuleFault::fifo: ASSERT_EQ(mkfifo(file("tormiel.mo4").c_str(), 0644), 0); break;
+    case ModuleFault::none:
+      put_magazine_module();
+      break;
+    case ModuleFault::missing:
+      break;
+    case ModuleFault::directory:
+      fs::create_directory(file("tormiel.mo4"));
+      break;
+    case ModuleFault::fifo:
+      ASSERT_EQ(mkfifo(file("tormiel.mo4").c_str(), 0644), 0);
+      break;
     case ModuleFault::unreadable:
       if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
       put_magazine_module();
       fs::permissions(file("tormiel.mo4"), fs::perms::none);
       break;
-    case ModuleFault::empty: write("tormiel.mo4", ""); break;
+    case ModuleFault::empty:
+      write("tormiel.mo4", "");
+      break;
   }
   write("leave.mouse", leave_script);
-  const Finished run = host::test::run_child(
-      {DISKMAG_PATH, "--headless", "--mouse", "leave.mouse", "--record-audio", "music.wav",
-       "--report", "report.json"},
-      hang_ms);
+  const Finished run =
+      host::test::run_child({DISKMAG_PATH, "--headless", "--mouse", "leave.mouse", "--record-audio",
+                             "music.wav", "--report", "report.json"},
+                            hang_ms);
   ASSERT_TRUE(clean_exit(run));
   EXPECT_TRUE(ends_with(run.out, farewell)) << run.out;
   EXPECT_EQ(report_ended(read_file("report.json")), "exit");
@@ -77,21 +86,20 @@ TEST_P(ModuleFileTest, TheMagazineRunsSilentAndTheRightButtonLeaves) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ModuleFileTest,
-    ::testing::Values(ModuleCase{"Readable", ModuleFault::none},
-                      ModuleCase{"Missing", ModuleFault::missing},
-                      ModuleCase{"Directory", ModuleFault::directory},
-                      ModuleCase{"Fifo", ModuleFault::fifo},
-                      ModuleCase{"ModeNone", ModuleFault::unreadable},
-                      ModuleCase{"Empty", ModuleFault::empty}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, ModuleFileTest,
+                         ::testing::Values(ModuleCase{"Readable", ModuleFault::none},
+                                           ModuleCase{"Missing", ModuleFault::missing},
+                                           ModuleCase{"Directory", ModuleFault::directory},
+                                           ModuleCase{"Fifo", ModuleFault::fifo},
+                                           ModuleCase{"ModeNone", ModuleFault::unreadable},
+                                           ModuleCase{"Empty", ModuleFault::empty}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- No display ------------------------------------------------------------
 
 struct DisplayCase {
   const char* name;
-  const char* display;  // nullptr: unset
+  const char* display;       // nullptr: unset
   const char* video_driver;  // nullptr: unset
 };
 
@@ -139,13 +147,12 @@ TEST_P(NoDisplayTest, OneLineErrorBeforeTheProgramStarts) {
   EXPECT_FALSE(fs::exists(file("report.json")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, NoDisplayTest,
-    ::testing::Values(DisplayCase{"DisplayUnset", nullptr, nullptr},
-                      DisplayCase{"NoServer", ":917", nullptr},
-                      DisplayCase{"X11WithoutDisplay", nullptr, "x11"},
-                      DisplayCase{"UnknownDriver", nullptr, "no-such-driver"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, NoDisplayTest,
+                         ::testing::Values(DisplayCase{"DisplayUnset", nullptr, nullptr},
+                                           DisplayCase{"NoServer", ":917", nullptr},
+                                           DisplayCase{"X11WithoutDisplay", nullptr, "x11"},
+                                           DisplayCase{"UnknownDriver", nullptr, "no-such-driver"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- SIGTERM of a headless run -----------------------------------------------
 

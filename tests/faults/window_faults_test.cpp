@@ -26,9 +26,9 @@ TEST_F(WindowFaultTest, WithoutAnAudioDeviceTheMagazineRunsSilentAndLeaves) {
   put_magazine_module();
   write("leave.mouse", "1 move 10 100\n140 press right\n");
   const auto started = std::chrono::steady_clock::now();
-  const Finished run = host::test::run_child(
-      {DISKMAG_PATH, "--mouse", "leave.mouse", "--report", "report.json"}, hang_ms,
-      window_environment("no-such-driver"));
+  const Finished run =
+      host::test::run_child({DISKMAG_PATH, "--mouse", "leave.mouse", "--report", "report.json"},
+                            hang_ms, window_environment("no-such-driver"));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_TRUE(clean_exit(run));
@@ -63,7 +63,10 @@ TEST_F(WindowFaultTest, ClosedDuringTheModuleUpload) {
   long long position = -1;
   ASSERT_TRUE(host::test::wait_until(
       child, "the upload three samples in",
-      [&] { return (position = open_file_position(child.pid(), file("tormiel.mo4"))) >= three_samples_in; },
+      [&] {
+        return (position = open_file_position(child.pid(), file("tormiel.mo4"))) >=
+               three_samples_in;
+      },
       host::test::wait_ms, 0));
   EXPECT_LT(position, 1084 + 1024 + 15 * 65'534) << "the upload went by too fast";
   ASSERT_TRUE(close_window(child));
@@ -143,9 +146,9 @@ TEST_F(WindowFaultTest, ThreadsUnderThreadSanitizerReportNothing) {
   for (const char* audio : {"dummy", "no-such-driver"}) {
     SCOPED_TRACE(audio);
     const std::vector<std::string> environment = window_environment(audio);
-    const Finished run = host::test::run_child(
-        {DISKMAG_PATH, "--mouse", "session.mouse", "--report", "report.json"}, hang_ms,
-        environment);
+    const Finished run =
+        host::test::run_child({DISKMAG_PATH, "--mouse", "session.mouse", "--report", "report.json"},
+                              hang_ms, environment);
     EXPECT_TRUE(clean_exit(run));
     EXPECT_EQ(run.err.find("ThreadSanitizer"), std::string::npos) << run.err;
     EXPECT_TRUE(ends_with(run.out, farewell)) << run.out;
