@@ -224,7 +224,12 @@ test('where sound waits for a click, the first click only starts the magazine', 
   const { page } = session;
   try {
     const overlay = page.locator('#overlay');
-    await overlay.waitFor({ state: 'visible', timeout: 60_000 });
+    // Either the page asks for the click or it started without one (a
+    // browser that allowed sound after all, or no AudioWorklet): tell which.
+    const asked = await waitForStatus(page, 'the page to ask for a click or start',
+                                      (s) => s.state === 'click-to-start' || s.state === 'running');
+    assert.equal(asked.state, 'click-to-start', brief(asked));
+    assert.ok(await overlay.isVisible(), 'the click-to-start notice is not shown');
     assert.match(await overlay.innerText(), /Click to start/);
     // On a contents line: were the click to reach the magazine, its article
     // would open.
