@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const {
-  DEADLINE_MS, REVEALED, pageDir, openSession, status, waitForStatus, waitForPicture, headlessScreens,
+  DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus, waitForPicture, headlessScreens,
   expectScreen, click, outputPeak, brief,
 } = require('./support');
 
@@ -227,7 +227,8 @@ test('where sound waits for a click, the first click only starts the magazine', 
     // Either the page asks for the click or it started without one (a
     // browser that allowed sound after all, or no AudioWorklet): tell which.
     const asked = await waitForStatus(page, 'the page to ask for a click or start',
-                                      (s) => s.state === 'click-to-start' || s.state === 'running');
+                                      (s) => s.state === 'click-to-start' || s.state === 'running',
+                                      DEADLINE_MS, statusWithoutGesture);
     assert.equal(asked.state, 'click-to-start', brief(asked));
     assert.ok(await overlay.isVisible(), 'the click-to-start notice is not shown');
     assert.match(await overlay.innerText(), /Click to start/);

@@ -113,6 +113,24 @@ function status(page) {
   return page.evaluate(() => window.diskmag.status());
 }
 
+// The same, read without the user activation that playwright's own
+// evaluations give the page (they run as if from a gesture, which lets the
+// browser start the sound): for waits before the reader's first click.
+async function statusWithoutGesture(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { result, exceptionDetails } = await cdp.send('Runtime.evaluate', {
+      expression: 'window.diskmag ? window.diskmag.status() : null',
+      returnByValue: true,
+      userGesture: false,
+    });
+    if (exceptionDetails) throw new Error(exceptionDetails.text);
+    return result.value;
+  } finally {
+    await cdp.detach();
+  }
+}
+
 function brief(s) {
   if (!s) return 'nothing yet';
   const { text, ...rest } = s;
@@ -121,13 +139,14 @@ function brief(s) {
 
 // Polls the page's status until `condition` holds; on the deadline, fails
 // with what it saw last.
-async function waitForStatus(page, what, condition, deadlineMs = DEADLINE_MS) {
+async function waitForStatus(page, what, condition, deadlineMs = DEADLINE_MS,
+                             read = status) {
   const end = performance.now() + deadlineMs;
   let last = null;
   for (;;) {
-    last = await status(page);
-    if (condition(last)) return last;
-    if (last.state === 'error') throw new Error(`waiting for ${what}, the page failed:\n${brief(last)}`);
+    last = await read(page);
+    if (last && condition(last)) return last;
+    if (last && last.state === 'error') throw new Error(`waiting for ${what}, the page failed:\n${brief(last)}`);
     if (performance.now() > end) {
       throw new Error(`no ${what} within ${deadlineMs} ms; last seen:\n${brief(last)}`);
     }
@@ -251,6 +270,6 @@ function outputPeak(page, ms) {
 }
 
 module.exports = {
-  DEADLINE_MS, REVEALED, pageDir, openSession, status, waitForStatus, waitForPicture,
-  headlessScreens, expectScreen, click, outputPeak, brief,
+  DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
+  waitForPicture, headlessScreens, expectScreen, click, outputPeak, brief,
 };
