@@ -70,12 +70,14 @@ have_packages() {
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The page (emscripten) in build/web/, with the content tools of the native
-# build in build/$1.
+# build in build/$1; further arguments go to the configure step.
 build_web() {
+  local tools=$1
+  shift
   # emcc's JavaScript optimiser needs Debian's acorn, which node does not
   # find by itself.
   export NODE_PATH=/usr/share/nodejs
-  cmake --preset web -DDM_HOST_TOOLS="$PWD/build/$1/DiskmagHostTools.cmake" >/dev/null
+  cmake --preset web -DDM_HOST_TOOLS="$PWD/build/$tools/DiskmagHostTools.cmake" "$@" >/dev/null
   cmake --build --preset web -j "$jobs"
 }
 
@@ -94,7 +96,7 @@ case "${1:-}" in
     cmake --build --preset ci -j "$jobs"
     ctest --preset ci -j "$jobs"
     # The page in Chromium, against the headless host of the ci build.
-    build_web ci
+    build_web ci -DDM_WERROR=ON
     ctest --preset web
     # A bounded run of each fuzz target, clang with ASan and UBSan.
     FUZZ_JOBS="$jobs" bash tests/fuzz/run_fuzzers.sh
@@ -110,8 +112,8 @@ case "${1:-}" in
   web)
     install_missing "${web_packages[@]}"
     cmake --preset release >/dev/null
-    cmake --build --preset release -j "$jobs" --target dm_text_build dm_line_gap_check dm_picture_build dm_module_check dm_font_from_png
-    build_web release
+    cmake --build --preset release -j "$jobs" --target dm_host_tools
+    build_web release -DDM_WERROR=OFF
     echo "The page is in build/web/. Try it: python3 -m http.server -d build/web 8000"
     echo "and open http://localhost:8000/"
     ;;
@@ -130,8 +132,7 @@ case "${1:-}" in
     # a fault in the issue stops here with its file and line or pixel.
     cmake -S . -B "$out/native-build" -DCMAKE_BUILD_TYPE=Release -DDM_TESTS=OFF \
       -DDM_BENCHMARKS=OFF -DDM_ISSUE_DIR="$issue" >/dev/null
-    cmake --build "$out/native-build" -j "$jobs" --target diskmag dm_music \
-      dm_text_build dm_line_gap_check dm_picture_build dm_module_check dm_font_from_png
+    cmake --build "$out/native-build" -j "$jobs" --target diskmag dm_music dm_host_tools
     mkdir -p "$out/hosted"
     cp "$out/native-build/diskmag" "$out/native-build/magazine/tormiel.mo4" "$out/hosted/"
     # A look at the contents page as the magazine shows it.
@@ -141,7 +142,7 @@ case "${1:-}" in
     tools="$out/native-build/DiskmagHostTools.cmake"
     if missing=$(have_packages "${web_packages[@]}"); then
       export NODE_PATH=/usr/share/nodejs
-      cmake --preset web -B "$out/web-build" -DDM_TESTS=OFF -DDM_HOST_TOOLS="$tools" \
+      cmake --preset web -B "$out/web-build" -DDM_TESTS=OFF -DDM_WERROR=OFF -DDM_HOST_TOOLS="$tools" \
         -DDM_WEB_OUTPUT_DIR="$out/web" -DDM_ISSUE_DIR="$issue" >/dev/null
       cmake --build "$out/web-build" -j "$jobs"
       echo "web: $out/web/ (serve the folder: python3 -m http.server -d $out/web 8000)"
@@ -153,7 +154,7 @@ case "${1:-}" in
     elif ! missing=$(have_packages ${dos_packages[@]+"${dos_packages[@]}"}); then
       echo "DOS: skipped, $missing is not installed (apt-get install $missing)"
     else
-      cmake --preset dos -B "$out/dos-build" -DDM_TESTS=OFF -DDM_HOST_TOOLS="$tools" \
+      cmake --preset dos -B "$out/dos-build" -DDM_TESTS=OFF -DDM_WERROR=OFF -DDM_HOST_TOOLS="$tools" \
         -DDM_DOS_OUTPUT_DIR="$out/dos" -DDM_ISSUE_DIR="$issue" >/dev/null
       cmake --build "$out/dos-build" -j "$jobs"
       echo "DOS: $out/dos/DISKMAG.EXE and TORMIEL.MO4"
