@@ -114,7 +114,7 @@ struct Machine::State {
 
   std::array<FarConstant, 16> constants{};
   std::size_t constant_count = 0;
-  uint16_t next_constant_segment = layout::image_segment;
+  uint16_t next_constant_segment = layout::program_psp + layout::psp_paragraphs;
 };
 
 // Holds the bus lock for a scope, once per thread.
