@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
-# The two commands of the README:
+# The commands of the README:
 #   ./build.sh run   builds the magazine and opens it in a window, with music
 #   ./build.sh test  builds everything and runs the whole test suite
-# Both install the Debian packages they need when they are missing.
+#   ./build.sh web   builds the web page in build/web/
+# All install the Debian packages they need when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 run_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth tecnoballz-data madbomber-data clang-14 libfuzzer-14-dev
-  libclang-rt-14-dev sox)
+  libclang-rt-14-dev libopenmpt-dev emscripten chromium)
+web_packages=(cmake g++ make pkg-config libpng-dev emscripten)
+# Node.js and npm: Debian's unless the machine has its own.
+command -v node >/dev/null 2>&1 || { test_packages+=(nodejs); web_packages+=(nodejs); }
+command -v npm >/dev/null 2>&1 || test_packages+=(npm)
+
+# apt-get waits for dpkg's lock (DPkg::Lock::Timeout) but not for the package
+# lists' lock that another "apt-get update" holds: that one is retried.
+apt=(apt-get -o DPkg::Lock::Timeout=900)
+update_lists() {  # update_lists [sudo]
+  local tries=0 err
+  until err=$("$@" env LC_ALL=C "${apt[@]}" update -qq 2>&1 >/dev/null); do
+    if ! grep -q "Could not get lock" <<<"$err" || [ $((tries += 1)) -gt 180 ]; then
+      printf '%s\n' "$err" >&2
+      return 1
+    fi
+    sleep 5
+  done
+  [ -z "$err" ] || printf '%s\n' "$err" >&2
+}
 
 install_missing() {
   local missing=()
@@ -19,18 +39,28 @@ install_missing() {
       missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+  local install=(install -y --no-install-recommends "${missing[@]}")
   if [ "$(id -u)" -eq 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive $cmd
+    update_lists && DEBIAN_FRONTEND=noninteractive "${apt[@]}" "${install[@]}"
   elif command -v sudo >/dev/null 2>&1; then
-    sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive $cmd
+    update_lists sudo && sudo DEBIAN_FRONTEND=noninteractive "${apt[@]}" "${install[@]}"
   else
-    echo "Missing packages; please run as root: $cmd" >&2
+    echo "Missing packages; please run as root: apt-get ${install[*]}" >&2
     exit 1
   fi
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# The page (emscripten) in build/web/, with the content tools of the native
+# build in build/$1.
+build_web() {
+  # emcc's JavaScript optimiser needs Debian's acorn, which node does not
+  # find by itself.
+  export NODE_PATH=/usr/share/nodejs
+  cmake --preset web -DDM_HOST_TOOLS="$PWD/build/$1/DiskmagHostTools.cmake" >/dev/null
+  cmake --build --preset web -j "$jobs"
+}
 
 case "${1:-}" in
   run)
@@ -46,14 +76,25 @@ case "${1:-}" in
     cmake --preset ci
     cmake --build --preset ci -j "$jobs"
     ctest --preset ci
+    # The page in Chromium, against the headless host of the ci build.
+    build_web ci
+    bash tests/web/run.sh
     # A bounded run of each fuzz target, clang with ASan and UBSan.
     FUZZ_JOBS="$jobs" bash tests/fuzz/run_fuzzers.sh
     cmake --preset asan
     cmake --build --preset asan -j "$jobs"
     ctest --preset asan
     ;;
+  web)
+    install_missing "${web_packages[@]}"
+    cmake --preset release -DDM_TESTS=OFF -DDM_BENCHMARKS=OFF >/dev/null
+    cmake --build --preset release -j "$jobs" --target dm_text_build dm_picture_build music_gen
+    build_web release
+    echo "The page is in build/web/. Try it: python3 -m http.server -d build/web 8000"
+    echo "and open http://localhost:8000/"
+    ;;
   *)
-    echo "usage: ./build.sh run [host options] | ./build.sh test" >&2
+    echo "usage: ./build.sh run [host options] | ./build.sh test | ./build.sh web" >&2
     exit 2
     ;;
 esac

@@ -20,8 +20,11 @@ struct ContentsLayout {
   int line;  // 0-based
   bool heading;
 };
+// Page 1 may go on below its last article, from line 9, with lines that open
+// nothing (the issue's credits, say).
 constexpr ContentsLayout unlinked_lines[] = {
-    {0, 0, true}, {0, 12, false}, {0, 13, true}, {1, 4, false}, {1, 5, true},
+    {0, 0, true},  {0, 12, false}, {0, 13, true},
+    {1, 4, false}, {1, 5, true},   {1, 8, false},
 };
 
 // The link table's articles follow one another from page 2 to the last page.
@@ -162,14 +165,6 @@ void check_contents(const SourceFile& contents,
   const auto entries = article_entries();
   for (int p = 0; p < 2; ++p) {
     const TextPage& page = contents.pages[p];
-    const int max_lines = p == 0 ? lines_per_contents_page : 9;
-    if (static_cast<int>(page.lines.size()) > max_lines) {
-      errors.push_back(line_error(
-          path, page, p, max_lines,
-          "contents page " + std::to_string(p) + " has " +
-              std::to_string(page.lines.size()) + " lines, at most " +
-              std::to_string(max_lines)));
-    }
     for (int line = 0; line < lines_per_contents_page; ++line) {
       const int entry = lines_per_contents_page * p + line + 1;
       const content::ContentsLink& link = contents_link_table[entry];
@@ -297,15 +292,16 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
       const std::vector<uint8_t> bytes = page_bytes(text_page);
       issue.text_block.insert(issue.text_block.end(), bytes.begin(),
                               bytes.end());
-      if (issue.text_block.size() > 0xFFFF) break;
+      if (issue.text_block.size() > max_block_bytes) break;
     }
   }
-  if (issue.text_block.size() > 0xFFFF) {
+  if (issue.text_block.size() > max_block_bytes) {
     errors.push_back(file_error(
         "content/text",
         "the text block grows to " + std::to_string(issue.text_block.size()) +
             " bytes by page " + std::to_string(page - 1) +
-            "; the whole issue must stay under 65536 bytes"));
+            "; the whole issue must fit in " +
+            std::to_string(max_block_bytes) + " bytes"));
     return false;
   }
   issue.page_table[issue_page_count] =

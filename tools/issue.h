@@ -16,6 +16,8 @@ namespace tools {
 
 inline constexpr int article_count = 20;
 inline constexpr int issue_page_count = 105;
+// The program's text block holds 65,024 bytes; the pages must fit in it.
+inline constexpr size_t max_block_bytes = 65024;
 
 struct SourceText {
   std::string path;  // as shown in messages; its file name is NN-slug.txt

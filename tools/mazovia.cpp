@@ -35,13 +35,17 @@ bool ascii_glyph(uint32_t b) {
 }  // namespace
 
 bool has_glyph(uint8_t b) {
-  if (ascii_glyph(b)) return true;
-  if (b >= 0xB0 && b <= 0xDF) return true;
+  return ascii_glyph(b) || is_graphic(b) || is_polish_letter(b);
+}
+
+bool is_polish_letter(uint8_t b) {
   for (const Mapping& m : polish) {
     if (m.byte == b) return true;
   }
   return false;
 }
+
+bool is_graphic(uint8_t b) { return b >= 0xB0 && b <= 0xDF; }
 
 std::optional<uint8_t> mazovia_from_unicode(char32_t c) {
   if (c == U' ' || ascii_glyph(c)) return static_cast<uint8_t>(c);

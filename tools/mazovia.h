@@ -25,6 +25,12 @@ char32_t unicode_from_mazovia(uint8_t b);
 // True for the 157 bytes whose font-sheet cell holds a glyph.
 bool has_glyph(uint8_t b);
 
+// The 18 Polish letters (0x86, 0x8D, ... 0xA7).
+bool is_polish_letter(uint8_t b);
+
+// Shades, box-drawing pieces and blocks: bytes 0xB0 to 0xDF.
+bool is_graphic(uint8_t b);
+
 // One decoded character of a UTF-8 text; `valid` is false for a malformed
 // sequence (then `c` is 0 and `length` the bytes skipped).
 struct Utf8Char {

@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("text block: 105 pages, %zu bytes (%zu free)\n",
-              issue.text_block.size(), 65535 - issue.text_block.size());
+              issue.text_block.size(),
+              tools::max_block_bytes - issue.text_block.size());
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "tools/text_source.h"
 
+#include <optional>
+
 #include "tools/mazovia.h"
 
 namespace tools {
@@ -33,6 +35,138 @@ std::string hint_for(char32_t c) {
   }
 }
 
+// The page number keeps at least this many spaces from the text of the line
+// it ends.
+constexpr size_t page_number_gap = 2;
+
+using Bytes = std::vector<uint8_t>;
+
+// The line without its trailing spaces (the closing 45th among them).
+std::string_view visible(const Bytes& line) {
+  size_t n = line.size();
+  while (n > 0 && line[n - 1] == ' ') --n;
+  return {reinterpret_cast<const char*>(line.data()), n};
+}
+
+std::string visible_utf8(const Bytes& line) {
+  const std::string_view v = visible(line);
+  return utf8_from_mazovia(Bytes(v.begin(), v.end()));
+}
+
+// Shades, box-drawing pieces and blocks.
+bool is_graphics(uint8_t b) { return b >= 0xB0 && b <= 0xDF; }
+
+// A line of running text: it starts in column 1 with neither a space nor a
+// box-drawing piece. Listings, tables, diagrams, bylines and rules start
+// with one of those; they are the blocks.
+bool is_prose(const Bytes& line) {
+  return !visible(line).empty() && line[0] != ' ' && !is_graphics(line[0]);
+}
+bool is_block(const Bytes& line) {
+  return !visible(line).empty() && !is_prose(line);
+}
+
+std::string_view last_word(std::string_view text) {
+  const size_t space = text.rfind(' ');
+  return space == std::string_view::npos ? text : text.substr(space + 1);
+}
+
+std::string_view first_word(std::string_view text) {
+  return text.substr(0, text.find(' '));
+}
+
+bool is_lone_word(const Bytes& line) {
+  return is_prose(line) && visible(line).find(' ') == std::string_view::npos;
+}
+
+// The line ends a sentence: ".", "!" or "?", perhaps inside a closing
+// bracket or quote.
+bool ends_sentence(const Bytes& line) {
+  std::string_view v = visible(line);
+  while (!v.empty() && (v.back() == ')' || v.back() == '"' || v.back() == '\'')) {
+    v.remove_suffix(1);
+  }
+  return !v.empty() && (v.back() == '.' || v.back() == '!' || v.back() == '?');
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A number as a word: "8", "-96", "18,2", "(1"; no hexadecimal, no suffix.
+bool is_number(std::string_view word) {
+  if (!word.empty() && word.front() == '(') word.remove_prefix(1);
+  if (!word.empty() && word.front() == '-') word.remove_prefix(1);
+  size_t i = 0;
+  while (i < word.size() && is_digit(word[i])) ++i;
+  if (i == 0) return false;
+  if (i < word.size() && (word[i] == ',' || word[i] == '.')) {
+    const size_t fraction = ++i;
+    while (i < word.size() && is_digit(word[i])) ++i;
+    if (i == fraction) return false;
+  }
+  return i == word.size();
+}
+
+// The first group of a number written in groups of three ("64 000"): one to
+// three digits.
+bool is_leading_group(std::string_view word) {
+  if (!word.empty() && word.front() == '(') word.remove_prefix(1);
+  if (word.empty() || word.size() > 3) return false;
+  for (char c : word) {
+    if (!is_digit(c)) return false;
+  }
+  return true;
+}
+
+// A later group: three digits, then anything but a digit.
+bool is_following_group(std::string_view word) {
+  return word.size() >= 3 && is_digit(word[0]) && is_digit(word[1]) &&
+         is_digit(word[2]) && (word.size() == 3 || !is_digit(word[3]));
+}
+
+std::string utf8_of(std::string_view word) {
+  return utf8_from_mazovia(Bytes(word.begin(), word.end()));
+}
+
+// The word without the punctuation behind it ("kHz," "MB)").
+std::string_view bare(std::string_view word) {
+  while (!word.empty() && std::string_view(".,;:!?)\"'").find(word.back()) !=
+                              std::string_view::npos) {
+    word.remove_suffix(1);
+  }
+  return word;
+}
+
+bool is_unit(std::string_view word) {
+  const std::string text = utf8_of(bare(word));
+  for (const std::string& unit : line_break_units()) {
+    if (text == unit) return true;
+  }
+  return false;
+}
+
+// What is wrong with breaking the text between `line` and `next` (empty at
+// the end of the file), if anything.
+std::optional<std::string> break_fault(const Bytes& line, const Bytes& next) {
+  if (!is_prose(line)) return std::nullopt;
+  const std::string_view end = last_word(visible(line));
+  if (end.size() == 1 && std::string_view("aiouwzAIOUWZ").find(end[0]) !=
+                             std::string_view::npos) {
+    return "the one-letter word \"" + std::string(end) +
+           "\" ends the line: move it to the start of the next";
+  }
+  if (!is_prose(next)) return std::nullopt;
+  const std::string_view start = first_word(visible(next));
+  if (is_number(end) && is_unit(start)) {
+    return "the number \"" + utf8_of(end) + "\" ends the line and its unit \"" +
+           utf8_of(bare(start)) + "\" starts the next: keep them on one line";
+  }
+  if (is_leading_group(end) && is_following_group(start)) {
+    return "the number \"" + utf8_of(end) + " " + utf8_of(start.substr(0, 3)) +
+           "\" is split over two lines: keep its digit groups together";
+  }
+  return std::nullopt;
+}
+
 class Reader {
  public:
   Reader(const std::string& name, bool contents, int first_page,
@@ -55,6 +189,22 @@ class Reader {
     errors_.push_back(std::move(d));
   }
 
+  // An error on page `index` (0-based) of the file, line `line` (1-based) of
+  // that page.
+  void error_on_page(size_t index, int line, std::string message) {
+    const TextPage& page = file_.pages[index];
+    Diagnostic d;
+    d.file = file_.name;
+    d.file_line = line >= 1 && line <= static_cast<int>(page.lines.size())
+                      ? page.lines[static_cast<size_t>(line) - 1].file_line
+                      : page.file_line;
+    d.page_in_file = static_cast<int>(index) + 1;
+    d.page = first_page_ + static_cast<int>(index);
+    d.line = line;
+    d.message = std::move(message);
+    errors_.push_back(std::move(d));
+  }
+
   void read(std::string_view text) {
     int file_line = 0;
     size_t at = 0;
@@ -70,6 +220,10 @@ class Reader {
                "\"@article TITLE | AUTHOR\")", false);
     }
     close_page();
+    check_line_breaks();
+    check_page_ends();
+    if (!contents_) add_page_numbers();
+    check_page_sizes();
   }
 
   SourceFile take() { return std::move(file_); }
@@ -167,16 +321,107 @@ class Reader {
       }
     }
     pending_.clear();
-    const size_t size = page_bytes(page).size();
     if (page.lines.empty()) {
       error(page.file_line,
             "the page has no text (an @page directly after another, or "
             "after @article?)");
-    } else if (size < min_page_bytes || size > max_page_bytes) {
-      error(page.file_line,
-            std::to_string(size) + " bytes once converted, a page holds " +
-                std::to_string(min_page_bytes) + " to " +
-                std::to_string(max_page_bytes));
+    }
+  }
+
+  // Every line break of the file, the page ends included: no number is
+  // parted from its unit or from its own digit groups, and no one-letter
+  // word is left at the end of a line.
+  void check_line_breaks() {
+    const TextLine* before = nullptr;
+    size_t before_page = 0;
+    int before_line = 0;
+    for (size_t p = 0; p < file_.pages.size(); ++p) {
+      const auto& lines = file_.pages[p].lines;
+      for (size_t l = 0; l < lines.size(); ++l) {
+        if (before != nullptr) {
+          if (auto why = break_fault(before->bytes, lines[l].bytes)) {
+            error_on_page(before_page, before_line, *why);
+          }
+        }
+        before = &lines[l];
+        before_page = p;
+        before_line = static_cast<int>(l) + 1;
+      }
+    }
+    if (before != nullptr) {
+      if (auto why = break_fault(before->bytes, {})) {
+        error_on_page(before_page, before_line, *why);
+      }
+    }
+  }
+
+  // What the end of a page may not be: a lone word carried over from the
+  // line above, or a listing or table that goes on over the page.
+  void check_page_ends() {
+    for (size_t p = 0; p < file_.pages.size(); ++p) {
+      const auto& lines = file_.pages[p].lines;
+      if (lines.empty()) continue;
+      const int last = static_cast<int>(lines.size());
+      if (last >= 2 && is_lone_word(lines[last - 1].bytes) &&
+          is_prose(lines[last - 2].bytes) &&
+          !ends_sentence(lines[last - 2].bytes)) {
+        error_on_page(p, last,
+                      "\"" + visible_utf8(lines[last - 1].bytes) +
+                          "\" alone ends the page, carried over from the line "
+                          "above: take a word or two along, or pull it up");
+      }
+      if (p + 1 < file_.pages.size() && is_block(lines[last - 1].bytes) &&
+          !file_.pages[p + 1].lines.empty() &&
+          is_block(file_.pages[p + 1].lines.front().bytes)) {
+        error_on_page(p, last,
+                      "a listing or table runs over the end of the page (it "
+                      "goes on at the top of the next one): keep it on one "
+                      "page");
+      }
+    }
+  }
+
+  // "n/m" at the right end of the first line of each article page: page n of
+  // the article's m. The line's own text must leave room for it.
+  void add_page_numbers() {
+    const size_t count = file_.pages.size();
+    for (size_t p = 0; p < count; ++p) {
+      TextPage& page = file_.pages[p];
+      if (page.lines.empty()) continue;
+      const std::string number =
+          std::to_string(p + 1) + "/" + std::to_string(count);
+      std::vector<uint8_t>& bytes = page.lines.front().bytes;
+      size_t used = bytes.size();
+      if (used > max_visible_columns) used = max_visible_columns;
+      while (used > 0 && bytes[used - 1] == ' ') --used;
+      const size_t room = max_visible_columns - number.size();
+      if (used > 0 && used + page_number_gap > room) {
+        error_on_page(p, 1,
+                      "the page number \"" + number +
+                          "\" stands at the right end of this line: its text "
+                          "may run to column " +
+                          std::to_string(room - page_number_gap) + ", not " +
+                          std::to_string(used));
+        continue;
+      }
+      bytes.resize(room, ' ');
+      bytes.insert(bytes.end(), number.begin(), number.end());
+      bytes.push_back(' ');  // a full line always ends in a space
+    }
+  }
+
+  void check_page_sizes() {
+    for (size_t p = 0; p < file_.pages.size(); ++p) {
+      const TextPage& page = file_.pages[p];
+      if (page.lines.empty()) continue;
+      const size_t size = page_bytes(page).size();
+      if (size < min_page_bytes || size > max_page_bytes) {
+        error_on_page(p, 0,
+                      std::to_string(size) +
+                          " bytes once converted, a page holds " +
+                          std::to_string(min_page_bytes) + " to " +
+                          std::to_string(max_page_bytes));
+      }
     }
   }
 
@@ -252,6 +497,16 @@ std::vector<uint8_t> page_bytes(const TextPage& page) {
   }
   bytes.push_back(page_end);
   return bytes;
+}
+
+const std::vector<std::string>& line_break_units() {
+  static const std::vector<std::string> units = {
+      "Hz",      "kHz",    "MHz",    "B",      "KB",     "kB",    "MB",
+      "ms",      "s",      "dB",     "%",      "bit",    "bity",  "bitów",
+      "bitach",  "bitami", "bajt",   "bajty",  "bajtów", "bajtu", "bajtach",
+      "bajtami", "bajtem",
+  };
+  return units;
 }
 
 SourceFile parse_source(const std::string& name, std::string_view text,

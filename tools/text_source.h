@@ -1,8 +1,11 @@
 // Reading the magazine's text sources: one UTF-8 file per article, with the
 // directives `@article TITLE | AUTHOR`, `@page` and `@# comment`. Each file
-// becomes pages of lines in the Mazovia code page; every limit a page must
-// keep is checked here, and every failure is a Diagnostic naming the file,
-// the page and the line.
+// becomes pages of lines in the Mazovia code page, and each article page
+// gets its page number ("3/12") at the right end of its first line. Every
+// limit a page must keep is checked here, with the typesetting rules (no
+// number parted from its unit at a line end, no one-letter word ending a
+// line, no lone word ending a page, no listing running over a page end), and
+// every failure is a Diagnostic naming the file, the page and the line.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +50,11 @@ struct SourceFile {
   int article_line = 0;
   std::vector<TextPage> pages;
 };
+
+// The units a number is never parted from at a line end ("8" ending one line
+// and "kHz" starting the next is refused): Hz, kHz, MHz, B, KB, kB, MB, ms,
+// s, dB, %, and the forms of "bit" and "bajt".
+const std::vector<std::string>& line_break_units();
 
 // The bytes of a page once converted: lines joined by line ends, then the
 // page end.

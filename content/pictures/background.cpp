@@ -1,5 +1,6 @@
 #include "content/pictures/background.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "content/pictures/palette.h"
@@ -211,6 +212,25 @@ void draw_title(Canvas& canvas, std::string_view title, int y0) {
   }
 }
 
+// The first and last rows of a glyph that hold ink.
+struct InkRows {
+  int first = 0;
+  int last = tools::glyph_height - 1;
+};
+
+InkRows ink_rows(const tools::Glyph& glyph) {
+  InkRows rows{tools::glyph_height, -1};
+  for (int gy = 0; gy < tools::glyph_height; ++gy) {
+    for (int gx = 0; gx < tools::glyph_width; ++gx) {
+      if (!glyph.ink[gy][gx]) continue;
+      rows.first = std::min(rows.first, gy);
+      rows.last = std::max(rows.last, gy);
+    }
+  }
+  if (rows.last < 0) return {};
+  return rows;
+}
+
 // A round badge with "nr 1" for the masthead's right, and the group's "B"
 // in a diamond on the left.
 void draw_badges(Canvas& canvas, const std::vector<tools::Glyph>& glyphs) {
@@ -227,14 +247,15 @@ void draw_badges(Canvas& canvas, const std::vector<tools::Glyph>& glyphs) {
     }
   }
   draw_text(canvas, glyphs, cx - 6, cy - 10, "nr", dusk.at(3), ember.at(15));
-  // The issue number, three times the glyph's size.
+  // The issue number, three times the glyph's width and twice its height,
+  // from its first row of ink.
   if (const tools::Glyph* one = glyph_for(glyphs, '1')) {
-    for (int gy = 0; gy < 7; ++gy) {
+    const InkRows ink = ink_rows(*one);
+    for (int gy = ink.first; gy <= ink.last; ++gy) {
+      const int y = cy - 1 + (gy - ink.first) * 2;
       for (int gx = 0; gx < 5; ++gx) {
         if (!one->ink[gy][gx]) continue;
-        canvas.fill({cx - 7 + gx * 3, cy - 1 + gy * 2, cx - 5 + gx * 3,
-                     cy + gy * 2},
-                    dusk.at(2));
+        canvas.fill({cx - 7 + gx * 3, y, cx - 5 + gx * 3, y + 1}, dusk.at(2));
       }
     }
   }
@@ -249,13 +270,18 @@ void draw_badges(Canvas& canvas, const std::vector<tools::Glyph>& glyphs) {
       }
     }
   }
+  // The group's letter, three times the glyph's size, centred on the
+  // diamond.
   if (const tools::Glyph* b = glyph_for(glyphs, 'B')) {
-    for (int gy = 0; gy < 7; ++gy) {
+    const InkRows ink = ink_rows(*b);
+    const int top = dy - ((ink.last - ink.first + 1) * 3) / 2;
+    for (int gy = ink.first; gy <= ink.last; ++gy) {
+      const int row = gy - ink.first;
+      const int y = top + row * 3;
       for (int gx = 0; gx < 5; ++gx) {
         if (!b->ink[gy][gx]) continue;
-        canvas.fill({dx - 7 + gx * 3, dy - 10 + gy * 3, dx - 5 + gx * 3,
-                     dy - 8 + gy * 3},
-                    gold.at(26 - gy * 2));
+        canvas.fill({dx - 7 + gx * 3, y, dx - 5 + gx * 3, y + 2},
+                    gold.at(26 - row * 2));
       }
     }
   }

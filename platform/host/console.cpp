@@ -75,16 +75,22 @@ std::string cp437_to_utf8(std::span<const uint8_t> bytes) {
 }
 
 Console Console::standard_output() {
-  return Console(stdout, isatty(fileno(stdout)) == 1);
+  return Console(STDOUT_FILENO, isatty(STDOUT_FILENO) == 1);
 }
 
-void Console::write(std::span<const uint8_t> bytes) {
+OutputEvent Console::write(std::span<const uint8_t> bytes) {
+  if (failed_ || bytes.empty()) return OutputEvent::None;
+  WriteResult r;
   if (translate_) {
     const std::string text = cp437_to_utf8(bytes);
-    std::fwrite(text.data(), 1, text.size(), out_);
+    r = write_fully(fd_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   } else {
-    std::fwrite(bytes.data(), 1, bytes.size(), out_);
+    r = write_fully(fd_, bytes);
   }
+  if (r.error == 0) return OutputEvent::None;
+  failed_ = true;
+  error_ = system_reason(r.error);
+  return OutputEvent::Failed;
 }
 
 }  // namespace host

@@ -3,12 +3,17 @@
 // On a pipe or a file the bytes go out unchanged. On a terminal each byte is
 // shown as its code page 437 glyph in UTF-8, as a PC's text screen shows it;
 // only the bytes the DOS console acts on (BEL, BS, TAB, LF, CR) stay controls.
+//
+// Each of the program's prints is written at once. A console that cannot be
+// written (a full disk, a reader that has gone) fails as any other output:
+// the first failure is reported and the rest is dropped.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
+
+#include "platform/host/output_file.h"
 
 namespace host {
 
@@ -20,16 +25,19 @@ std::string cp437_to_utf8(std::span<const uint8_t> bytes);
 class Console {
  public:
   // `translate`: true on a terminal.
-  Console(FILE* out, bool translate) : out_(out), translate_(translate) {}
+  Console(int fd, bool translate) : fd_(fd), translate_(translate) {}
   // Standard output, translated when it is a terminal.
   static Console standard_output();
 
-  void write(std::span<const uint8_t> bytes);
-  void flush() { std::fflush(out_); }
+  // Failed once, at the first write that fails (error() says why).
+  OutputEvent write(std::span<const uint8_t> bytes);
+  const std::string& error() const { return error_; }
 
  private:
-  FILE* out_;
+  int fd_;
   bool translate_;
+  bool failed_ = false;
+  std::string error_;
 };
 
 }  // namespace host

@@ -1,7 +1,5 @@
 #include "platform/host/headless_host.h"
 
-#include "platform/host/wav_writer.h"
-
 namespace host {
 namespace {
 
@@ -13,39 +11,31 @@ constexpr uint32_t recorded_rate_hz =
 
 class Recorder final : public machine::AudioSink {
  public:
-  explicit Recorder(WavWriter& wav) : wav_(wav) {}
+  explicit Recorder(Session& session) : session_(session) {}
   void write(const int16_t* stereo, uint32_t frames,
              uint32_t frame_ticks) override {
-    if (frame_ticks == recorded_frame_ticks) wav_.write({stereo, frames * 2u});
+    if (frame_ticks == recorded_frame_ticks)
+      session_.record_audio({stereo, frames * 2u});
   }
 
  private:
-  WavWriter& wav_;
+  Session& session_;
 };
 
 }  // namespace
 
 int run_headless(Session& session, Program program) {
   machine::Machine& machine = session.machine();
-  WavWriter wav;
-  Recorder recorder(wav);
+  Recorder recorder(session);
   if (!session.options().record_audio.empty()) {
-    if (const std::string error =
-            wav.open(session.options().record_audio, recorded_rate_hz);
-        !error.empty()) {
-      print_error(error);
-      return 1;
-    }
+    session.start_recording(recorded_rate_hz);
     machine.set_audio_sink(&recorder);
   }
   machine.set_frame_hook([&session](uint64_t frame) { session.start_frame(frame); });
   const RunReport report = session.run_program(program);
   machine.set_audio_sink(nullptr);
   machine.set_frame_hook(nullptr);
-  const std::string wav_error = wav.finish();
-  if (!wav_error.empty()) print_error(wav_error);
-  const int status = session.finish(report);
-  return status == 0 && !wav_error.empty() ? 1 : status;
+  return session.finish(report);
 }
 
 }  // namespace host

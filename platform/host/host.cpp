@@ -1,11 +1,15 @@
 #include "platform/host/host.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "platform/host/headless_host.h"
 #include "platform/host/options.h"
+#include "platform/host/output_file.h"
 #include "platform/host/session.h"
 #include "platform/host/signals.h"
 #if DM_HOST_WINDOW
@@ -15,53 +19,81 @@
 namespace host {
 namespace {
 
-bool read_text_file(const std::string& path, std::string& text) {
+// "" or the system's reason.
+std::string read_text_file(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return std::strerror(errno);
   text.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+  return in.bad() ? std::strerror(errno) : "";
+}
+
+// Every output path the run would write, checked before anything runs or is
+// created: "" or the message naming the option and the path.
+std::string check_output_paths(const Options& options) {
+  const auto check = [](std::string_view option, const std::string& path) -> std::string {
+    if (path.empty()) return "";
+    const std::string problem = output_path_problem(path);
+    if (problem.empty()) return "";
+    return std::string(option) + ": cannot write " + path + ": " + problem;
+  };
+  for (const ScreenshotRequest& shot : options.screenshots) {
+    if (std::string error = check("--screenshot", shot.path); !error.empty()) return error;
+  }
+  for (const auto& [option, path] : {std::pair{"--report", &options.report},
+                                     {"--record-audio", &options.record_audio},
+                                     {"--trace-ports", &options.trace_ports}}) {
+    if (std::string error = check(option, *path); !error.empty()) return error;
+  }
+  return "";
 }
 
 }  // namespace
 
 int run(int argc, char** argv, Program program) {
+  // Before the first write: a console or a file that cannot be written
+  // fails with its reason instead of ending the process.
+  install_signal_handlers();
   const ParsedOptions parsed = parse_options(argc, argv);
   if (!parsed.error.empty()) {
     print_error(parsed.error);
-    return 2;
+    return exit_bad_command_line;
   }
   const Options& options = parsed.options;
   if (options.help) {
-    std::fputs(help_text().c_str(), stdout);
-    return 0;
+    const std::string help = help_text();
+    const WriteResult written = write_fully(
+        STDOUT_FILENO, {reinterpret_cast<const uint8_t*>(help.data()), help.size()});
+    if (written.error == 0) return 0;
+    print_error("cannot write the help to standard output: " + system_reason(written.error));
+    return exit_output_failed;
   }
 #if !DM_HOST_WINDOW
   if (!options.headless) {
     print_error("this build has no window; use --headless");
-    return 2;
+    return exit_no_display;
   }
 #endif
   std::vector<MouseEvent> mouse_events;
   if (!options.mouse_script.empty()) {
     std::string text;
-    if (!read_text_file(options.mouse_script, text)) {
-      print_error("--mouse: cannot read " + options.mouse_script);
-      return 2;
+    if (const std::string error = read_text_file(options.mouse_script, text);
+        !error.empty()) {
+      print_error("--mouse: cannot read " + options.mouse_script + ": " + error);
+      return exit_bad_command_line;
     }
     ParsedMouseScript script = parse_mouse_script(text);
     if (!script.error.empty()) {
       print_error("--mouse: " + options.mouse_script + ": " + script.error);
-      return 2;
+      return exit_bad_command_line;
     }
     mouse_events = std::move(script.events);
   }
-
-  install_signal_handlers();
-  Session session(options, std::move(mouse_events));
-  if (const std::string error = session.open_outputs(); !error.empty()) {
+  if (const std::string error = check_output_paths(options); !error.empty()) {
     print_error(error);
-    return 1;
+    return exit_bad_command_line;
   }
+
+  Session session(options, std::move(mouse_events));
 #if DM_HOST_WINDOW
   if (!options.headless) return run_window(session, program);
 #endif

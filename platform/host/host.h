@@ -6,11 +6,15 @@ namespace host {
 
 using Program = void (*)();
 
-// Returns the process exit status: the program's exit code after it ended
-// itself, 0 when the machine was switched off (--frames, the window, a
-// signal), 2 for a bad option or mouse script before anything ran, 1 when
-// the run could not start (no window, an unwritable output) or an output
-// could not be written.
+// The host's own exit statuses. Otherwise a run ends with the program's exit
+// code after it ended itself, or 0 when the machine was switched off
+// (--frames, the window, a signal).
+inline constexpr int exit_no_display = 1;        // the window could not open
+inline constexpr int exit_bad_command_line = 2;  // an option, the mouse script,
+                                                 // an output path: nothing ran
+inline constexpr int exit_output_failed = 3;     // an output could not be written
+                                                 // (whatever the program's code)
+
 int run(int argc, char** argv, Program program);
 
 }  // namespace host

@@ -32,10 +32,11 @@ struct OptionInfo {
   Kind kind;
   std::string_view value_name;
   std::string_view help;
+  std::string_view short_name = "";
 };
 
 constexpr OptionInfo option_table[] = {
-    {"--help", Kind::Flag, "", "list the options and exit"},
+    {"--help", Kind::Flag, "", "list the options and exit", "-h"},
     {"--headless", Kind::Flag, "",
      "no window and no audio device; virtual time, every run the same"},
     {"--frames", Kind::Value, "N", "switch the machine off after N retraces"},
@@ -63,7 +64,8 @@ constexpr OptionInfo option_table[] = {
 
 const OptionInfo* find_option(std::string_view name) {
   for (const OptionInfo& info : option_table) {
-    if (info.name == name) return &info;
+    if (info.name == name || (!info.short_name.empty() && info.short_name == name))
+      return &info;
   }
   return nullptr;
 }
@@ -154,9 +156,11 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     }
     const OptionInfo* info = find_option(name);
     if (info == nullptr) {
-      result.error = "unknown option " + quoted(argument);
+      result.error =
+          "unknown option " + quoted(argument) + "; 'diskmag --help' lists the options";
       return result;
     }
+    name = info->name;
     std::string_view value;
     if (info->kind == Kind::Flag) {
       if (inline_value) {
@@ -199,14 +203,27 @@ ParsedOptions parse_options(int argc, char** argv) {
 }
 
 std::string help_text() {
-  std::string text = "usage: diskmag [options]\n";
+  std::string text =
+      "usage: diskmag [options]\n"
+      "The magazine plays the module tormiel.mo4 of the current folder, and runs\n"
+      "silent without one.\n";
   for (const OptionInfo& info : option_table) {
-    std::string left = "  " + std::string(info.name);
+    std::string left = "  ";
+    if (!info.short_name.empty()) left += std::string(info.short_name) + ", ";
+    left += std::string(info.name);
     if (!info.value_name.empty()) left += " " + std::string(info.value_name);
     if (left.size() < 32) left.resize(32, ' ');
     else left += "  ";
     text += left + std::string(info.help) + "\n";
   }
+  text +=
+      "in the window:\n"
+      "  Alt+Enter                     full screen on or off\n"
+      "  F12                           save the screen as tormiel-NNN.png in the current folder\n"
+      "Exit status: the magazine's exit code when it ended itself, 0 when the\n"
+      "machine was switched off (--frames, the window, a signal); 1 no display,\n"
+      "2 a bad option, mouse script or output path (nothing ran), 3 an output\n"
+      "could not be written.\n";
   return text;
 }
 

@@ -49,7 +49,8 @@ struct ParsedOptions {
 ParsedOptions parse_options(std::span<const std::string_view> arguments);
 ParsedOptions parse_options(int argc, char** argv);
 
-// One line per option.
+// The usage line, where the music comes from, one line per option and the
+// exit statuses.
 std::string help_text();
 
 }  // namespace host

@@ -3,11 +3,16 @@
 // the count of timer interrupts so far (decimal), "in" or "out", the port and
 // the value in hexadecimal, as in "1234 out 323 0c". A 16-bit access is one
 // line with four hexadecimal digits.
+//
+// Lines are written in large buffers of whole lines; when a write fails the
+// file is cut back to its last whole line and the trace stops.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "platform/host/output_file.h"
 
 namespace host {
 
@@ -26,20 +31,31 @@ std::string trace_line(uint64_t timer_interrupts, PortDirection direction,
 
 class PortTrace {
  public:
+  static constexpr size_t buffer_bytes = 1 << 18;
+
   PortTrace() = default;
   PortTrace(const PortTrace&) = delete;
   PortTrace& operator=(const PortTrace&) = delete;
   ~PortTrace() { finish(); }
 
-  std::string open(const std::string& path);  // "" or an error
-  void record(uint64_t timer_interrupts, PortDirection direction,
-              uint16_t port, uint16_t value, bool sixteen_bit);
-  std::string finish();  // "" or an error
+  std::string open(const std::string& path);  // "" or the system's reason
+  // Failed once, when the trace stops (error() says why).
+  OutputEvent record(uint64_t timer_interrupts, PortDirection direction,
+                     uint16_t port, uint16_t value, bool sixteen_bit);
+  // Writes the rest and closes; "" or the reason of a failure that happened
+  // here (one reported by record() is not repeated).
+  std::string finish();
+  const std::string& error() const { return error_; }
 
  private:
-  FILE* file_ = nullptr;
-  std::string path_;
+  bool flush();  // false: failed
+
+  int fd_ = -1;
   bool failed_ = false;
+  uint64_t file_bytes_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  size_t buffered_ = 0;
+  std::string error_;
 };
 
 }  // namespace host

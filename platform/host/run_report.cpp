@@ -1,6 +1,6 @@
 #include "platform/host/run_report.h"
 
-#include <cstdio>
+#include "platform/host/output_file.h"
 
 namespace host {
 
@@ -14,12 +14,8 @@ std::string report_json(const RunReport& r) {
 }
 
 std::string write_report(const std::string& path, const RunReport& report) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return "cannot write the report " + path;
   const std::string text = report_json(report);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !written) return "cannot write the report " + path;
-  return "";
+  return write_whole_file(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 }  // namespace host

@@ -19,7 +19,8 @@ struct RunReport {
 // One line: {"ended": "exit", "exit_code": 0, "frames": 70, ...}
 std::string report_json(const RunReport& report);
 
-// Returns "" or an error naming the file.
+// Writes the whole file or nothing (a partial file is removed); returns ""
+// or the reason.
 std::string write_report(const std::string& path, const RunReport& report);
 
 }  // namespace host

@@ -1,11 +1,11 @@
 #include "platform/host/sdl_window.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/quiet_stderr.h"
 #include "platform/host/screen_image.h"
+#include "platform/host/sdl_library.h"
 
 namespace host {
 namespace {
@@ -29,63 +29,95 @@ bool shows_nothing(const char* driver) {
   return asked == nullptr || std::strcmp(asked, driver) != 0;
 }
 
+bool is_alt_enter(const SDL_KeyboardEvent& key) {
+  return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) &&
+         (key.keysym.mod & KMOD_ALT) != 0;
+}
+
 }  // namespace
 
 SdlWindow::~SdlWindow() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!video_started_) return;
+  const SdlLibrary& s = sdl();
+  if (texture_ != nullptr) s.DestroyTexture(texture_);
+  if (renderer_ != nullptr) s.DestroyRenderer(renderer_);
+  if (window_ != nullptr) s.DestroyWindow(window_);
+  QuietStderr quiet;
+  s.QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::string SdlWindow::open(int scale, bool fullscreen) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return std::string("no video: ") + SDL_GetError();
+  if (const std::string error = load_sdl(); !error.empty()) return error;
+  const SdlLibrary& s = sdl();
+  // Defaults that SDL's environment variables of the same names override.
+  s.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  s.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  s.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // no GL behind it
+  s.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  s.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+
+  QuietStderr quiet;
+  if (s.InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return std::string("no video: ") + s.GetError();
   video_started_ = true;
-  if (shows_nothing(SDL_GetCurrentVideoDriver()))
+  if (shows_nothing(s.GetCurrentVideoDriver()))
     return "no display (set DISPLAY, or use --headless)";
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // 320 x 200 shown at 4:3 is 320 x 240 square pixels.
-  window_ = SDL_CreateWindow("TORMIEL", SDL_WINDOWPOS_CENTERED,
-                             SDL_WINDOWPOS_CENTERED, screen_width * scale,
-                             240 * scale, flags);
-  if (window_ == nullptr) return std::string("no window: ") + SDL_GetError();
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  window_ = s.CreateWindow("TORMIEL", SDL_WINDOWPOS_CENTERED,
+                           SDL_WINDOWPOS_CENTERED, screen_width * scale,
+                           240 * scale, flags);
+  if (window_ == nullptr) return std::string("no window: ") + s.GetError();
+  // The keyboard does nothing but the host's own two keys: no text input.
+  s.StopTextInput();
+  renderer_ = s.CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr)
-    return std::string("no renderer: ") + SDL_GetError();
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                               SDL_TEXTUREACCESS_STREAMING, screen_width,
-                               screen_height);
-  if (texture_ == nullptr) return std::string("no texture: ") + SDL_GetError();
+    return std::string("no renderer: ") + s.GetError();
+  texture_ = s.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                             SDL_TEXTUREACCESS_STREAMING, screen_width,
+                             screen_height);
+  if (texture_ == nullptr) return std::string("no texture: ") + s.GetError();
   // The program draws its own cursor; the host's pointer is hidden over the
   // window.
-  SDL_ShowCursor(SDL_DISABLE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  s.ShowCursor(SDL_DISABLE);
+  s.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  s.RenderClear(renderer_);
+  s.RenderPresent(renderer_);
   return "";
 }
 
 void SdlWindow::present(const uint32_t* argb) {
-  SDL_UpdateTexture(texture_, nullptr, argb, screen_width * 4);
+  const SdlLibrary& s = sdl();
+  s.UpdateTexture(texture_, nullptr, argb, screen_width * 4);
   int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  s.GetRendererOutputSize(renderer_, &width, &height);
   const Rect r = letterbox(width, height);
   const SDL_Rect destination{r.x, r.y, r.width, r.height};
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
-  SDL_RenderPresent(renderer_);
+  s.RenderClear(renderer_);
+  s.RenderCopy(renderer_, texture_, nullptr, &destination);
+  s.RenderPresent(renderer_);
+}
+
+bool SdlWindow::fullscreen() const {
+  return (sdl().GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::toggle_fullscreen() {
+  sdl().SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  input_.redraw = true;
 }
 
 const WindowInput& SdlWindow::poll(int timeout_ms) {
+  const SdlLibrary& s = sdl();
   input_.moved = false;
   input_.redraw = false;
+  input_.screenshots = 0;
+  input_.button_changes.clear();
   SDL_Event event;
-  bool have = timeout_ms > 0 ? SDL_WaitEventTimeout(&event, timeout_ms) == 1
-                             : SDL_PollEvent(&event) == 1;
-  for (; have; have = SDL_PollEvent(&event) == 1) {
+  bool have = timeout_ms > 0 ? s.WaitEventTimeout(&event, timeout_ms) == 1
+                             : s.PollEvent(&event) == 1;
+  for (; have; have = s.PollEvent(&event) == 1) {
     switch (event.type) {
       case SDL_QUIT:
         input_.close = true;
@@ -96,20 +128,31 @@ const WindowInput& SdlWindow::poll(int timeout_ms) {
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           input_.redraw = true;
         break;
+      case SDL_KEYDOWN:
+        if (event.key.repeat != 0) break;
+        if (is_alt_enter(event.key)) toggle_fullscreen();
+        if (event.key.keysym.sym == SDLK_F12) ++input_.screenshots;
+        break;
       case SDL_MOUSEMOTION: {
         int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
+        s.GetWindowSize(window_, &width, &height);
         input_.position = window_to_screen(letterbox(width, height),
                                            event.motion.x, event.motion.y);
         input_.moved = true;
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
-        input_.buttons |= button_bit_of(event.button.button);
+      case SDL_MOUSEBUTTONUP: {
+        const uint16_t bit = button_bit_of(event.button.button);
+        const uint16_t before = input_.buttons;
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+          input_.buttons |= bit;
+        } else {
+          input_.buttons &= static_cast<uint16_t>(~bit);
+        }
+        if (input_.buttons != before) input_.button_changes.push_back(input_.buttons);
         break;
-      case SDL_MOUSEBUTTONUP:
-        input_.buttons &= static_cast<uint16_t>(~button_bit_of(event.button.button));
-        break;
+      }
       default:
         break;
     }

@@ -1,9 +1,15 @@
 // The window: the screen in a resizable window, letterboxed at 4:3, and the
 // host's mouse over it. SDL wants this on the main thread.
+//
+// The picture goes through SDL's software renderer unless SDL_RENDER_DRIVER
+// names another: for a 320 x 200 picture shown only when it changed, that
+// costs less than a GL context (no Mesa, no render threads, a fraction of the
+// memory), and nothing waits for vertical sync.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host/window_geometry.h"
 
@@ -17,8 +23,12 @@ struct WindowInput {
   bool close = false;     // the window was closed
   bool moved = false;     // the pointer moved over the picture
   ScreenPoint position;   // where, in screen pixels
-  uint16_t buttons = 0;   // held: bit 0 left, 1 right, 2 middle
-  bool redraw = false;    // the window was exposed or resized
+  uint16_t buttons = 0;   // held now: bit 0 left, 1 right, 2 middle
+  // The button word after each press and release, in the order they came, so
+  // that a press and its release between two polls both reach the machine.
+  std::vector<uint16_t> button_changes;
+  bool redraw = false;    // the window was exposed, resized or toggled
+  int screenshots = 0;    // times the screenshot key was pressed
 };
 
 class SdlWindow {
@@ -33,11 +43,15 @@ class SdlWindow {
   // 320 x 200 pixels of 0xAARRGGBB.
   void present(const uint32_t* argb);
   // Handles the pending window events, first waiting up to `timeout_ms` for
-  // one (0: no wait). The button word and position keep their values between
-  // calls; `moved` and `redraw` tell of this call only.
+  // one (0: no wait). Alt+Enter switches full screen on or off here. The
+  // button word and position keep their values between calls; the rest
+  // tells of this call only.
   const WindowInput& poll(int timeout_ms = 0);
+  bool fullscreen() const;
 
  private:
+  void toggle_fullscreen();
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

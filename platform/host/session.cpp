@@ -37,21 +37,67 @@ Session::Session(const Options& options, std::vector<MouseEvent> mouse_events)
       installer_(machine_),
       console_(Console::standard_output()) {
   machine_.set_console_sink([this](const uint8_t* bytes, std::size_t count) {
-    console_.write({bytes, count});
+    if (console_.write({bytes, count}) == OutputEvent::Failed) {
+      print_error("cannot write the console to standard output: " +
+                  console_.error() + "; the rest of it is dropped");
+      output_failed_ = true;
+    }
   });
   apply_mouse_events(0);
 }
 
-std::string Session::open_outputs() {
-  if (options_.trace_ports.empty()) return "";
-  const std::string error = trace_.open(options_.trace_ports);
-  if (!error.empty()) return error;
+void Session::output_failed(std::string_view option, const std::string& path,
+                            const std::string& reason, std::string_view consequence) {
+  print_error(std::string(option) + ": cannot write " + path + ": " + reason + "; " +
+              std::string(consequence));
+  output_failed_ = true;
+}
+
+void Session::open_trace() {
+  if (options_.trace_ports.empty()) return;
+  if (const std::string error = trace_.open(options_.trace_ports); !error.empty()) {
+    output_failed("--trace-ports", options_.trace_ports, error, "nothing traced");
+    return;
+  }
   machine_.set_port_observer([this](const machine::PortAccess& access) {
-    trace_.record(access.timer_interrupts,
-                  access.output ? PortDirection::Out : PortDirection::In,
-                  access.port, access.value, access.width == 16);
+    if (trace_.record(access.timer_interrupts,
+                      access.output ? PortDirection::Out : PortDirection::In,
+                      access.port, access.value,
+                      access.width == 16) == OutputEvent::Failed) {
+      output_failed("--trace-ports", options_.trace_ports, trace_.error(),
+                    "tracing stopped, the file ends at its last whole line");
+    }
   });
-  return "";
+}
+
+std::string Session::recording_holds() const {
+  char text[80];
+  std::snprintf(text, sizeof text, "the file holds the first %.2f s",
+                static_cast<double>(recording_.frames_written()) / recording_.rate_hz());
+  return text;
+}
+
+void Session::start_recording(uint32_t rate_hz) {
+  if (options_.record_audio.empty()) return;
+  if (const std::string error = recording_.open(options_.record_audio, rate_hz);
+      !error.empty())
+    output_failed("--record-audio", options_.record_audio, error, "nothing recorded");
+}
+
+void Session::record_audio(std::span<const int16_t> stereo) {
+  switch (recording_.write(stereo)) {
+    case OutputEvent::None:
+      break;
+    case OutputEvent::Failed:
+      output_failed("--record-audio", options_.record_audio, recording_.error(),
+                    "recording stopped, " + recording_holds());
+      break;
+    case OutputEvent::Full:
+      print_error("--record-audio: " + options_.record_audio +
+                  " is as long as a WAV file can be; recording stopped, " +
+                  recording_holds());
+      break;
+  }
 }
 
 void Session::start_frame(uint64_t frame) {
@@ -71,7 +117,8 @@ void Session::set_window_buttons(uint16_t buttons) {
 }
 
 void Session::apply_mouse_events(uint64_t frame) {
-  bool buttons_changed = false;
+  // Each press and release on its own, so that the driver sees a press and
+  // a release of the same frame as a click.
   while (next_mouse_event_ < mouse_events_.size() &&
          mouse_events_[next_mouse_event_].frame <= frame) {
     const MouseEvent& event = mouse_events_[next_mouse_event_++];
@@ -81,15 +128,14 @@ void Session::apply_mouse_events(uint64_t frame) {
         break;
       case MouseAction::Press:
         script_buttons_ |= button_bit(event.button);
-        buttons_changed = true;
+        machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
         break;
       case MouseAction::Release:
         script_buttons_ &= static_cast<uint16_t>(~button_bit(event.button));
-        buttons_changed = true;
+        machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
         break;
     }
   }
-  if (buttons_changed) machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
 }
 
 void Session::take_screenshots(uint64_t frame) {
@@ -101,15 +147,13 @@ void Session::take_screenshots(uint64_t frame) {
       to_rgb(machine_.vram(), machine_.dac(), image);
       converted = true;
     }
-    const std::string error = write_png(shot.path, image);
-    if (!error.empty()) {
-      print_error(error);
-      output_failed_ = true;
-    }
+    if (const std::string error = write_png(shot.path, image); !error.empty())
+      output_failed("--screenshot", shot.path, error, "not saved");
   }
 }
 
 RunReport Session::run_program(Program program) {
+  open_trace();
   RunReport report;
   try {
     program();
@@ -120,7 +164,6 @@ RunReport Session::run_program(Program program) {
   } catch (const machine::SwitchedOff&) {
     report.ended = RunEnd::SwitchedOff;
   }
-  console_.flush();
   return report;
 }
 
@@ -130,20 +173,17 @@ int Session::finish(const RunReport& given) {
   report.timer_interrupts = machine_.timer_interrupts();
   report.bios_ticks = machine_.bios_ticks();
   machine_.set_port_observer(nullptr);
-  if (const std::string error = trace_.finish(); !error.empty()) {
-    print_error(error);
-    output_failed_ = true;
-  }
+  if (const std::string error = recording_.finish(); !error.empty())
+    output_failed("--record-audio", options_.record_audio, error, recording_holds());
+  if (const std::string error = trace_.finish(); !error.empty())
+    output_failed("--trace-ports", options_.trace_ports, error,
+                  "the file ends at its last whole line");
   if (!options_.report.empty()) {
-    if (const std::string error = write_report(options_.report, report);
-        !error.empty()) {
-      print_error(error);
-      output_failed_ = true;
-    }
+    if (const std::string error = write_report(options_.report, report); !error.empty())
+      output_failed("--report", options_.report, error, "not saved");
   }
-  console_.flush();
-  if (report.ended == RunEnd::Exit) return report.exit_code;
-  return output_failed_ ? 1 : 0;
+  if (output_failed_) return exit_output_failed;
+  return report.ended == RunEnd::Exit ? report.exit_code : 0;
 }
 
 }  // namespace host

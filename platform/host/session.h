@@ -3,9 +3,12 @@
 // screenshots, the frame limit, and how the run ended.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/console.h"
@@ -14,6 +17,7 @@
 #include "platform/host/options.h"
 #include "platform/host/port_trace.h"
 #include "platform/host/run_report.h"
+#include "platform/host/wav_writer.h"
 #include "platform/machine/machine.h"
 
 namespace host {
@@ -26,9 +30,6 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Opens the port trace; "" or an error.
-  std::string open_outputs();
-
   machine::Machine& machine() { return machine_; }
   const Options& options() const { return options_; }
 
@@ -37,10 +38,17 @@ class Session {
   void start_frame(uint64_t frame);
   // Switches the machine off when a signal asked for it.
   void check_signals();
-  // The window's buttons, held together with the script's.
+  // The window's buttons, held together with the script's; call it at every
+  // press and release.
   void set_window_buttons(uint16_t buttons);
 
-  // Runs the program until it exits or the machine is switched off.
+  // --record-audio: creates the file, at the card's rate (the headless host,
+  // before the program runs); then the card's output, frame by frame.
+  void start_recording(uint32_t rate_hz);
+  void record_audio(std::span<const int16_t> stereo);
+
+  // Opens the port trace and runs the program until it exits or the machine
+  // is switched off.
   RunReport run_program(Program program);
 
   // Writes the report and closes the outputs; returns the exit status (the
@@ -50,6 +58,12 @@ class Session {
  private:
   void apply_mouse_events(uint64_t frame);
   void take_screenshots(uint64_t frame);
+  void open_trace();
+  // "diskmag: OPTION: cannot write PATH: REASON; CONSEQUENCE"; the run goes
+  // on and ends with exit_output_failed.
+  void output_failed(std::string_view option, const std::string& path,
+                     const std::string& reason, std::string_view consequence);
+  std::string recording_holds() const;
 
   Options options_;
   std::vector<MouseEvent> mouse_events_;
@@ -60,7 +74,9 @@ class Session {
   machine::Installer installer_;
   Console console_;
   PortTrace trace_;
-  bool output_failed_ = false;
+  WavWriter recording_;
+  // Set from the program's thread and from the one that delivers interrupts.
+  std::atomic<bool> output_failed_{false};
 };
 
 // Prints "diskmag: <message>" on standard error.

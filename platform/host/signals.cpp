@@ -14,8 +14,10 @@ extern "C" void on_stop_signal(int) { stop_flag.store(true); }
 }  // namespace
 
 void install_signal_handlers() {
-  std::signal(SIGINT, &on_stop_signal);
-  std::signal(SIGTERM, &on_stop_signal);
+  for (const int stop_signal : {SIGINT, SIGTERM, SIGHUP})
+    std::signal(stop_signal, &on_stop_signal);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool stop_requested() { return stop_flag.load(std::memory_order_relaxed); }

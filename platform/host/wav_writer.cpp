@@ -1,10 +1,21 @@
 #include "platform/host/wav_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
 
 namespace host {
 namespace {
+
+constexpr size_t header_bytes = 44;
+constexpr uint32_t bytes_per_frame = 4;
+static_assert(WavWriter::buffer_bytes % bytes_per_frame == 0);
+static_assert(36 + WavWriter::max_data_bytes <= 0xFFFFFFFFu &&
+              36 + WavWriter::max_data_bytes + bytes_per_frame > 0xFFFFFFFFu);
 
 void put16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -15,9 +26,9 @@ void put32(uint8_t* p, uint32_t v) {
   put16(p + 2, v >> 16);
 }
 
-std::array<uint8_t, 44> header(uint32_t rate_hz, uint32_t data_bytes) {
-  std::array<uint8_t, 44> h{};
-  constexpr uint32_t channels = 2, bytes_per_frame = 4;
+std::array<uint8_t, header_bytes> header(uint32_t rate_hz, uint32_t data_bytes) {
+  std::array<uint8_t, header_bytes> h{};
+  constexpr uint32_t channels = 2;
   std::copy_n("RIFF", 4, h.begin());
   put32(&h[4], 36 + data_bytes);
   std::copy_n("WAVEfmt ", 8, h.begin() + 8);
@@ -33,55 +44,114 @@ std::array<uint8_t, 44> header(uint32_t rate_hz, uint32_t data_bytes) {
   return h;
 }
 
+// Samples as little-endian bytes.
+void store_samples(uint8_t* out, const int16_t* samples, size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, samples, count * 2);
+  } else {
+    for (size_t i = 0; i < count; ++i)
+      put16(out + 2 * i, static_cast<uint16_t>(samples[i]));
+  }
+}
+
 }  // namespace
+
+WavWriter::WavWriter(uint64_t data_limit_bytes)
+    : limit_bytes_(std::min(data_limit_bytes, max_data_bytes) / bytes_per_frame *
+                   bytes_per_frame) {}
 
 WavWriter::~WavWriter() { finish(); }
 
 std::string WavWriter::open(const std::string& path, uint32_t rate_hz) {
   finish();
-  path_ = path;
-  frames_ = 0;
-  failed_ = false;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) return "cannot write the recording " + path;
+  rate_hz_ = rate_hz;
+  stopped_ = failed_ = false;
+  data_bytes_ = file_bytes_ = 0;
+  buffered_ = 0;
+  error_.clear();
+  fd_ = create_output(path);
+  if (fd_ < 0) return error_ = system_reason(errno);
   const auto h = header(rate_hz, 0);
-  std::fwrite(h.data(), 1, h.size(), file_);
+  if (const WriteResult r = write_fully(fd_, h); r.error != 0) {
+    // A file without its whole header would not be a WAV file.
+    if (is_regular_file(fd_)) ::unlink(path.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    return error_ = system_reason(r.error);
+  }
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(buffer_bytes);
   return "";
 }
 
-void WavWriter::write(std::span<const int16_t> stereo) {
-  if (file_ == nullptr || stereo.empty()) return;
-  std::array<uint8_t, 4096> bytes;
-  size_t done = 0;
-  while (done < stereo.size()) {
-    size_t n = 0;
-    while (done < stereo.size() && n + 2 <= bytes.size()) {
-      put16(&bytes[n], static_cast<uint16_t>(stereo[done++]));
-      n += 2;
-    }
-    if (std::fwrite(bytes.data(), 1, n, file_) != n) failed_ = true;
+OutputEvent WavWriter::write(std::span<const int16_t> stereo) {
+  if (fd_ < 0 || stopped_ || stereo.empty()) return OutputEvent::None;
+  const int16_t* samples = stereo.data();
+  uint64_t bytes = stereo.size() / 2 * bytes_per_frame;
+  const bool full = bytes > limit_bytes_ - data_bytes_;
+  if (full) bytes = limit_bytes_ - data_bytes_;
+  while (bytes > 0) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes, buffer_bytes - buffered_));
+    store_samples(buffer_.get() + buffered_, samples, n / 2);
+    samples += n / 2;
+    buffered_ += n;
+    data_bytes_ += n;
+    bytes -= n;
+    if (buffered_ == buffer_bytes && !flush()) return OutputEvent::Failed;
   }
-  frames_ += stereo.size() / 2;
+  if (!full) return OutputEvent::None;
+  stopped_ = true;
+  return flush() ? OutputEvent::Full : OutputEvent::Failed;
+}
+
+bool WavWriter::flush() {
+  if (buffered_ > 0) {
+    const WriteResult r = write_fully(fd_, {buffer_.get(), buffered_});
+    file_bytes_ += r.written;
+    buffered_ = 0;
+    if (r.error != 0) {
+      fail(r.error);
+      return false;
+    }
+  }
+  if (!write_header()) return false;
+  return true;
+}
+
+bool WavWriter::write_header() {
+  const auto h = header(rate_hz_, static_cast<uint32_t>(file_bytes_));
+  if (const WriteResult r = write_fully_at(fd_, h, 0); r.error != 0) {
+    fail(r.error);
+    return false;
+  }
+  return true;
+}
+
+void WavWriter::fail(int error) {
+  if (failed_) return;
+  failed_ = stopped_ = true;
+  error_ = system_reason(error);
+  // The file keeps the whole frames that reached it, and its header says so.
+  const uint64_t whole = file_bytes_ / bytes_per_frame * bytes_per_frame;
+  if (whole != file_bytes_ &&
+      ::ftruncate(fd_, static_cast<off_t>(header_bytes + whole)) != 0) {
+    // A partial frame behind the data that the header gives is ignored.
+  }
+  file_bytes_ = data_bytes_ = whole;
+  buffered_ = 0;
+  const auto h = header(rate_hz_, static_cast<uint32_t>(whole));
+  write_fully_at(fd_, h, 0);  // the first error is the one reported
 }
 
 std::string WavWriter::finish() {
-  if (file_ == nullptr) return "";
-  // A WAV holds at most 4 GB of data; a longer recording is cut there.
-  const uint64_t bytes = frames_ * 4;
-  const uint32_t data_bytes =
-      bytes > 0xFFFFFFD0u ? 0xFFFFFFD0u : static_cast<uint32_t>(bytes);
-  uint8_t size_fields[4];
-  put32(size_fields, 36 + data_bytes);
-  if (std::fseek(file_, 4, SEEK_SET) != 0 ||
-      std::fwrite(size_fields, 1, 4, file_) != 4)
+  if (fd_ < 0) return "";
+  const bool failed_before = failed_;
+  if (!failed_) flush();
+  if (::close(fd_) != 0 && !failed_ && errno != EINTR) {
     failed_ = true;
-  put32(size_fields, data_bytes);
-  if (std::fseek(file_, 40, SEEK_SET) != 0 ||
-      std::fwrite(size_fields, 1, 4, file_) != 4)
-    failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
-  return failed_ ? "cannot write the recording " + path_ : "";
+    error_ = system_reason(errno);
+  }
+  fd_ = -1;
+  return failed_ && !failed_before ? error_ : "";
 }
 
 }  // namespace host

@@ -1,15 +1,16 @@
 #include "platform/host/window_host.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "platform/host/numbered_file.h"
+#include "platform/host/png_writer.h"
 #include "platform/host/sdl_audio.h"
 #include "platform/host/sdl_window.h"
 #include "platform/host/screen_image.h"
@@ -42,30 +43,38 @@ class WindowClock final : public machine::VideoClock {
 
   // No spinning: the VGA reports a retrace that began since the program's
   // last poll even when its pulse is over, so a late wake-up misses nothing.
+  // A wait of a millisecond or more (the displayed part of the frame) sleeps
+  // whole milliseconds, rounded up: the edge it waits for may pass by up to
+  // one, which often merges it with the next (blanking and retrace start lie
+  // 0.38 ms apart). Then the window's events are handled, so that the
+  // program's read of the mouse after the retrace sees them. Shorter waits,
+  // inside the blanking, are one precise sleep and leave the events for the
+  // next frame. A frame costs about three wake-ups and one look at the event
+  // queue.
   void wait_until(uint64_t tick) override {
     const uint64_t now = now_ticks();
     if (tick <= now) return;
-    const uint64_t wait_ticks = tick - now;
-    // Whole milliseconds in the event queue, keeping one in hand for its
-    // wake-up; the rest in one precise sleep on a later call.
-    const int wait_ms = static_cast<int>(std::min<uint64_t>(
-        wait_ticks / machine::ticks_per_ms, max_sleep_ms + 1)) - 1;
-    if (wait_ms <= 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(
-          wait_ticks * 1'000'000 / machine::ticks_per_second));
+    const uint64_t wait_us = (tick - now) * 1'000'000 / machine::ticks_per_second;
+    if (wait_us >= 1'000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(
+          std::min<uint64_t>((wait_us + 999) / 1'000, max_sleep_ms)));
+      handle_input(0);
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
+      session_.check_signals();
     }
-    handle_input(std::max(wait_ms, 0));
   }
 
   void handle_input(int timeout_ms) {
     const WindowInput& input = window_.poll(timeout_ms);
     if (input.moved)
       session_.machine().set_mouse_position(input.position.x, input.position.y);
-    if (input.buttons != buttons_) {
-      buttons_ = input.buttons;
-      session_.set_window_buttons(buttons_);
-    }
+    // Every press and release on its own: the machine's driver keeps a press
+    // for the program's next read even when its release came with it.
+    for (const uint16_t buttons : input.button_changes)
+      session_.set_window_buttons(buttons);
     if (input.redraw) redraw_ = true;
+    for (int i = 0; i < input.screenshots; ++i) save_screenshot();
     if (input.close && !session_.machine().switched_off())
       session_.machine().switch_off();
     session_.check_signals();
@@ -85,11 +94,28 @@ class WindowClock final : public machine::VideoClock {
     redraw_ = false;
   }
 
+  // The screenshot key: what the window shows, as the next free
+  // tormiel-NNN.png of the current folder.
+  void save_screenshot() {
+    const NumberedFile file = create_numbered_file("", "tormiel", ".png");
+    if (!file.error.empty()) {
+      print_error("screenshot: " + file.error);
+      return;
+    }
+    RgbImage image;
+    to_rgb(shown_vram_, shown_dac_, image);
+    if (const std::string error = write_png(file.path, image); !error.empty()) {
+      std::remove(file.path.c_str());
+      print_error(error);
+      return;
+    }
+    print_error("screenshot saved as " + file.path);
+  }
+
  private:
   Session& session_;
   SdlWindow& window_;
   Clock::time_point start_;
-  uint16_t buttons_ = 0;
   bool redraw_ = true;
   std::array<uint8_t, screen_pixels> shown_vram_{};
   std::array<uint8_t, 768> shown_dac_{};
@@ -110,13 +136,18 @@ class MachineAudio final : public AudioSource {
   machine::Machine& machine_;
 };
 
-// Without an audio device the machine's time follows the wall clock.
+// Without an audio device the machine's time follows the wall clock, in
+// steps of about an audio device's buffer: the timer's interrupts come in
+// bursts as they do on the audio clock, with a hundred wake-ups a second
+// instead of a thousand.
+constexpr auto timer_step = std::chrono::milliseconds(10);
+
 class TimerThread {
  public:
   TimerThread(machine::Machine& machine, Clock::time_point start)
       : thread_([this, &machine, start] {
           while (!stop_.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(timer_step);
             machine.advance_to(ticks_since(start));
           }
         }) {}
@@ -134,7 +165,6 @@ class TimerThread {
 }  // namespace
 
 int run_window(Session& session, Program program) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   machine::Machine& machine = session.machine();
   SdlWindow window;
   if (const std::string error =

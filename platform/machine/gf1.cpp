@@ -82,51 +82,8 @@ constexpr uint8_t written_control(uint8_t old_value, uint8_t value) {
 
 }  // namespace
 
-Gf1::Gf1() : dram_(gf1::dram_size + gf1::dram_padding, 0) {}
-
-uint32_t Gf1::dram_address() const {
-  return ((static_cast<uint32_t>(globals_[reg::dram_address_high & 0x0F]) & 0x0F)
-          << 16) |
-         globals_[reg::dram_address_low & 0x0F];
-}
-
-void Gf1::write8(uint16_t offset, uint8_t value) {
-  switch (static_cast<Gf1Port>(offset)) {
-    case Gf1Port::mix_control:
-      mix_control_ = value;
-      break;
-    case Gf1Port::voice_select:
-      voice_select_ = value & 0x1F;
-      break;
-    case Gf1Port::register_select:
-      register_select_ = value;
-      break;
-    case Gf1Port::data_low:
-      data_low_latch_ = value;  // only latched; data high or a 16-bit write executes
-      break;
-    case Gf1Port::data_high:
-      write_register(static_cast<uint16_t>(value << 8 | data_low_latch_));
-      break;
-    case Gf1Port::dram_data: {
-      const uint32_t address = dram_address();
-      dram_[address] = value;
-      if (address == 0) dram_[gf1::dram_size] = value;  // the voices' wrap copy
-      break;
-    }
-    default:
-      break;  // MIDI, timers, IRQ/DMA latches: not modelled, writes go nowhere
-  }
-}
-
-void Gf1::write16(uint16_t offset, uint16_t value) {
-  if (static_cast<Gf1Port>(offset) == Gf1Port::data_low) {
-    data_low_latch_ = static_cast<uint8_t>(value);
-    write_register(value);
-    return;
-  }
-  write8(offset, static_cast<uint8_t>(value));
-  write8(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
-}
+Gf1::Gf1(const Gf1Options& options)
+    : options_(options), dram_(allocate_zeroed(gf1::dram_size + gf1::dram_padding)) {}
 
 uint8_t Gf1::read8(uint16_t offset) {
   switch (static_cast<Gf1Port>(offset)) {
@@ -141,7 +98,7 @@ uint8_t Gf1::read8(uint16_t offset) {
     case Gf1Port::data_high:
       return static_cast<uint8_t>(read_register() >> 8);
     case Gf1Port::dram_data:
-      return dram_[dram_address()];
+      return dram_[dram_address_];
     default:
       return 0xFF;  // mix control is write only; the rest is not modelled
   }
@@ -220,6 +177,10 @@ void Gf1::write_voice_register(gf1::Gf1Voice& voice, uint8_t number,
 
 void Gf1::write_global_register(uint8_t number, uint16_t value) {
   uint16_t& stored = globals_[number & 0x0F];
+  if (number == reg::dram_address_low) {
+    set_dram_address_low(value);
+    return;
+  }
   if (is_16bit_global(number)) {
     stored = value;
     return;
@@ -227,7 +188,7 @@ void Gf1::write_global_register(uint8_t number, uint16_t value) {
   const auto high = static_cast<uint8_t>(value >> 8);
   switch (number) {
     case reg::dram_address_high:
-      stored = high & 0x0F;  // address bits 19..16
+      set_dram_address_high(high);  // address bits 19..16
       break;
     case reg::reset: {
       // Any write with the run bit clear, and the first write after one,
@@ -355,6 +316,14 @@ uint8_t Gf1::irq_status() const {
 }
 
 void Gf1::render(int16_t* stereo, uint32_t frames) {
+  // The coupling sees every frame, silent ones too: a level that the output
+  // drops (a reset, the line out switched off) swings the other way and
+  // fades as well.
+  render_dac(stereo, frames);
+  if (options_.coupled_output) line_output_.couple(stereo, frames, active_voices_, options_.mixing);
+}
+
+void Gf1::render_dac(int16_t* stereo, uint32_t frames) {
   const uint8_t reset_value = static_cast<uint8_t>(globals_[reg::reset & 0x0F]);
   if ((reset_value & reset_bit::run) == 0) {
     // Held in reset the chip neither plays nor moves its voices.
@@ -371,8 +340,8 @@ void Gf1::render(int16_t* stereo, uint32_t frames) {
     std::fill(mix, mix + 2 * count, 0);
     int32_t level[2] = {0, 0};
     for (uint32_t number = 0; number < active_voices_; ++number) {
-      gf1::render_voice(voices_[number], number, dram_.data(), frame_count_,
-                        count, mix, level);
+      gf1::render_voice(voices_[number], number, dram_.get(), frame_count_,
+                        count, mix, level, options_.mixing);
     }
     if (audible) {
       // Saturation to 16 bits at the end of each frame; no other gain.
@@ -380,7 +349,7 @@ void Gf1::render(int16_t* stereo, uint32_t frames) {
 #if defined(__SSE2__)
       // Four frames a round; the signed pack saturates as the clamp does.
       const __m128i levels = _mm_set_epi32(level[1], level[0], level[1], level[0]);
-      for (; i + 8 <= 2 * count; i += 8) {
+      for (; options_.mixing != gf1::MixingPath::scalar && i + 8 <= 2 * count; i += 8) {
         const __m128i a = _mm_add_epi32(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i)), levels);
         const __m128i b = _mm_add_epi32(

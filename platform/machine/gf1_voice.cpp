@@ -215,13 +215,15 @@ struct Weights {
 // integers eight frames at a time (16 x 16-bit products widened to 32 bits,
 // one arithmetic shift a side).
 void weight_samples(const int16_t* samples, uint32_t count, PanGains gains,
-                    int32_t* mix) {
+                    int32_t* mix, [[maybe_unused]] MixingPath path) {
   uint32_t i = 0;
 #if defined(__SSE2__)
-  const Weights weights(gains);
-  for (; i + 8 <= count; i += 8) {
-    weights.add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i)),
-                mix + 2 * i);
+  if (path != MixingPath::scalar) {
+    const Weights weights(gains);
+    for (; i + 8 <= count; i += 8) {
+      weights.add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i)),
+                  mix + 2 * i);
+    }
   }
 #endif
   for (; i < count; ++i) {
@@ -294,12 +296,13 @@ bool has_ssse3() {
 // steps go eight frames a round, fetched and weighted in registers; the
 // rest in pieces: the interpolated samples (16 bits) first, then weighted.
 uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
-                 uint32_t count, PanGains gains, int32_t* mix) {
+                 uint32_t count, PanGains gains, int32_t* mix,
+                 [[maybe_unused]] MixingPath path) {
 #if defined(DM_GF1_NEAR_FETCH)
   // Eight frames at under two bytes a frame span at most 15 bytes with the
   // byte after the last: one 16-byte load holds them.
   const uint32_t step = delta >> 31 ? 0u - delta : delta;
-  if (step < 1024 && count >= 8 && has_ssse3()) {
+  if (step < 1024 && count >= 8 && path == MixingPath::best && has_ssse3()) {
     const uint32_t done = mix_near_ssse3(dram, position, delta, count, gains, mix);
     position += done * delta;
     mix += 2 * done;
@@ -321,7 +324,7 @@ uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
         _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0),
         _mm_set1_epi16(static_cast<int16_t>(delta)));
     const __m128i weight_mask = _mm_set1_epi16(0xFF);
-    for (; i + 8 <= n; i += 8) {
+    for (; path != MixingPath::scalar && i + 8 <= n; i += 8) {
       __m128i words = _mm_cvtsi32_si128(pair_at(dram, position));
       words = _mm_insert_epi16(words, pair_at(dram, position + delta), 1);
       words = _mm_insert_epi16(words, pair_at(dram, position + 2 * delta), 2);
@@ -354,7 +357,7 @@ uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
       samples[i] = static_cast<int16_t>(interpolate(dram, position));
       position += delta;
     }
-    weight_samples(samples, n, gains, mix);
+    weight_samples(samples, n, gains, mix, path);
     mix += 2 * n;
     count -= n;
   }
@@ -365,7 +368,7 @@ uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
 
 void render_voice(Gf1Voice& voice, uint32_t number, const uint8_t* dram,
                   uint32_t first_frame, uint32_t frames, int32_t* mix,
-                  int32_t* level) {
+                  int32_t* level, MixingPath path) {
   Factors gains = factors(voice);
   if (!wave_running(voice) && !ramp_running(voice)) {
     const int32_t sample = interpolate(dram, voice.position);
@@ -398,7 +401,8 @@ void render_voice(Gf1Voice& voice, uint32_t number, const uint8_t* dram,
     const uint32_t run = std::min(frames - i, frames_inside(voice, voice.position));
     const uint32_t step = voice.frequency_control >> 1;
     const uint32_t delta = (voice.wave_control & bit::backward) ? 0u - step : step;
-    voice.position = mix_run(dram, voice.position, delta, run, run_gains, mix + 2 * i);
+    voice.position =
+        mix_run(dram, voice.position, delta, run, run_gains, mix + 2 * i, path);
     i += run;
     if (i == frames) break;
     const int32_t sample = interpolate(dram, voice.position);

@@ -32,6 +32,15 @@ inline constexpr uint16_t volume_mask = 0x0FFF;
 // copy of byte 0, the rest are there for 16-byte loads near the top.
 inline constexpr uint32_t dram_padding = 16;
 
+// Which of the renderer's paths mix a voice's runs of frames. Every path
+// computes the same integers; the scalar one is the definition, and the one
+// a host without SIMD (WebAssembly) runs.
+enum class MixingPath : uint8_t {
+  scalar,  // plain integer code
+  sse2,    // SSE2 lanes, without the SSSE3 byte shuffle
+  best,    // all the host processor offers (SSSE3 looked for at run time)
+};
+
 struct Gf1Voice {
   uint8_t wave_control = control_bit::stopped;
   uint16_t frequency_control = 0;  // step per frame in 1/1024 bytes; bit 0 unused
@@ -64,6 +73,6 @@ constexpr bool ramp_running(const Gf1Voice& voice) {
 // block; that goes into `level` (left, right) instead of `mix`.
 void render_voice(Gf1Voice& voice, uint32_t number, const uint8_t* dram,
                   uint32_t first_frame, uint32_t frames, int32_t* mix,
-                  int32_t* level);
+                  int32_t* level, MixingPath path);
 
 }  // namespace machine::gf1

@@ -43,9 +43,15 @@ void report_far_range_fault(platform::FarPtr p, uint32_t count, const char* what
        p.segment, p.offset, count);
 }
 
+namespace detail {
+Machine* installed = nullptr;
+
+void no_machine_installed() { fail("no machine is installed"); }
+}  // namespace detail
+
 namespace {
 
-Machine* installed = nullptr;
+using detail::installed;
 
 const MachineConfig& checked(const MachineConfig& config) {
   if (config.free_paragraphs < min_free_paragraphs ||
@@ -77,7 +83,7 @@ class HandlerScope {
 
 Machine::State::State(const MachineConfig& c)
     : config(checked(c)),
-      memory(new uint8_t[layout::memory_bytes]()),
+      memory(allocate_zeroed(layout::memory_bytes)),
       mouse(c.mouse_buttons),
       arena(memory.get(), layout::arena_segment, layout::program_psp,
             c.free_paragraphs),
@@ -88,6 +94,7 @@ Machine::Machine(const MachineConfig& config)
   install_bios();
   state_->dac.load_default_palette();
   if (config.card_present) state_->card = std::make_unique<Gf1>();
+  choose_port_path();
 }
 
 Machine::~Machine() {
@@ -118,6 +125,7 @@ void Machine::set_frame_hook(FrameHook hook) {
 void Machine::set_port_observer(PortObserver observer) {
   BusGuard guard(*state_);
   state_->port_observer = std::move(observer);
+  choose_port_path();
 }
 void Machine::set_service_observer(ServiceObserver observer) {
   state_->service_observer = std::move(observer);
@@ -126,6 +134,7 @@ void Machine::plug_card(std::unique_ptr<SoundCard> card) {
   BusGuard guard(*state_);
   render_pending();
   state_->card = std::move(card);
+  choose_port_path();
 }
 SoundCard* Machine::card() {
   BusGuard guard(*state_);
@@ -486,11 +495,6 @@ Installer::Installer(Machine& machine)
 Installer::~Installer() {
   installed = previous_;
   platform::hosted_address_space = previous_memory_;
-}
-
-Machine& current() {
-  if (installed == nullptr) fail("no machine is installed");
-  return *installed;
 }
 
 

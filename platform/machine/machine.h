@@ -188,7 +188,10 @@ class Machine {
   // In the driver's 320 x 200 pixel units, clamped to its ranges.
   void set_mouse_position(int x, int y);
   void move_mouse(int dx, int dy);
-  void set_mouse_buttons(uint16_t buttons);  // bit 0 left, 1 right, 2 middle
+  // The host's buttons (bit 0 left, 1 right, 2 middle), given again at every
+  // press and release in the order they came: a press released before the
+  // program's next read of the buttons still shows in that read.
+  void set_mouse_buttons(uint16_t buttons);
   // A key press: IRQ 1 (nothing reaches the program while it is masked).
   void press_key(uint8_t scan_code);
   uint32_t keys_received() const;  // key presses the BIOS handler took
@@ -265,7 +268,11 @@ class Machine {
   platform::FarPtr read_vector_entry(uint8_t vector) const;
   void call_far(platform::FarPtr address);
   void release_program_lock();
-  // The bus (machine_ports.cpp).
+  // The bus (machine_ports.cpp): the port calls' slow paths, then the
+  // devices.
+  uint8_t bus_in8(uint16_t port);
+  void bus_out8(uint16_t port, uint8_t value);
+  void bus_out16(uint16_t port, uint16_t value);
   uint8_t bus_read8(uint16_t port);
   void bus_write8(uint16_t port, uint8_t value);
   uint8_t read_input_status();
@@ -274,6 +281,9 @@ class Machine {
   void check_switched_off();
   void report_port(bool output, uint16_t port, uint16_t value, uint8_t width);
   void report_service(const ServiceCall& call);
+  // Chooses the port path (machine_ports.cpp): straight to a Gf1 on a
+  // single-threaded machine without a port observer.
+  void choose_port_path();
   // The BIOS's handlers (machine_bios.cpp).
   void install_bios();
   static void bios_timer(Machine& m);
@@ -297,8 +307,17 @@ class Installer {
   uint8_t* previous_memory_;
 };
 
-// The installed machine; aborts with a message when there is none.
-Machine& current();
+namespace detail {
+extern Machine* installed;
+[[noreturn]] void no_machine_installed();
+}  // namespace detail
+
+// The installed machine; aborts with a message when there is none. Inline:
+// every port access of the program comes through here.
+inline Machine& current() {
+  if (detail::installed == nullptr) detail::no_machine_installed();
+  return *detail::installed;
+}
 // Its address space, for the far calls (nullptr when none is installed);
 // read on every far access, so kept in a variable the calls can inline.
 inline uint8_t* current_memory() { return platform::hosted_address_space; }

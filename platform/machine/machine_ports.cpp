@@ -12,11 +12,17 @@ namespace {
 
 constexpr uint16_t card_base = 0x220;
 
-bool card_port(uint16_t port) {
-  return (port >= 0x220 && port <= 0x22F) || (port >= 0x320 && port <= 0x32F);
+// 0x220..0x22F and 0x320..0x32F: offsets 0x000..0x00F and 0x100..0x10F.
+constexpr bool card_port(uint16_t port) {
+  return (static_cast<uint16_t>(port - card_base) & 0xFEF0) == 0;
 }
 
 }  // namespace
+
+void Machine::choose_port_path() {
+  State& s = *state_;
+  s.direct_card = !s.lock_bus && !s.port_observer ? dynamic_cast<Gf1*>(s.card.get()) : nullptr;
+}
 
 void Machine::report_port(bool output, uint16_t port, uint16_t value,
                           uint8_t width) {
@@ -185,6 +191,21 @@ uint8_t Machine::read_input_status() {
 }
 
 uint8_t Machine::port_in8(uint16_t port) {
+  State& s = *state_;
+  if (s.direct_card != nullptr && card_port(port) && s.pending_frames == 0 &&
+      this_thread.handler_depth > 0) {
+    return s.direct_card->read8(static_cast<uint16_t>(port - card_base));
+  }
+  return bus_in8(port);
+}
+
+[[gnu::noinline]] uint8_t Machine::bus_in8(uint16_t port) {
+  State& s = *state_;
+  if (s.direct_card != nullptr && card_port(port)) {
+    if (this_thread.handler_depth == 0) count_read();
+    render_pending();
+    return s.direct_card->read8(static_cast<uint16_t>(port - card_base));
+  }
   if (port == 0x3DA) {
     const uint8_t status = read_input_status();
     if (state_->port_observer) {
@@ -217,14 +238,46 @@ uint16_t Machine::port_in16(uint16_t port) {
   return value;
 }
 
+// The card's ports first and straight to it when they can be (a sample
+// upload makes five writes a byte); everything else on the bus, under its
+// lock and seen by the port observer, out of the fast path's way.
 void Machine::port_out8(uint16_t port, uint8_t value) {
-  BusGuard guard(*state_);
-  if (state_->port_observer) report_port(true, port, value, 8);
+  State& s = *state_;
+  if (s.direct_card != nullptr && card_port(port) && s.pending_frames == 0) {
+    s.direct_card->port_write8(static_cast<uint16_t>(port - card_base), value);
+    return;
+  }
+  bus_out8(port, value);
+}
+
+[[gnu::noinline]] void Machine::bus_out8(uint16_t port, uint8_t value) {
+  State& s = *state_;
+  if (s.direct_card != nullptr && card_port(port)) {
+    render_pending();
+    s.direct_card->port_write8(static_cast<uint16_t>(port - card_base), value);
+    return;
+  }
+  BusGuard guard(s);
+  if (s.port_observer) report_port(true, port, value, 8);
   bus_write8(port, value);
 }
 
 void Machine::port_out16(uint16_t port, uint16_t value) {
   State& s = *state_;
+  if (s.direct_card != nullptr && card_port(port) && s.pending_frames == 0) {
+    s.direct_card->port_write16(static_cast<uint16_t>(port - card_base), value);
+    return;
+  }
+  bus_out16(port, value);
+}
+
+[[gnu::noinline]] void Machine::bus_out16(uint16_t port, uint16_t value) {
+  State& s = *state_;
+  if (s.direct_card != nullptr && card_port(port)) {
+    render_pending();
+    s.direct_card->port_write16(static_cast<uint16_t>(port - card_base), value);
+    return;
+  }
   BusGuard guard(s);
   if (s.port_observer) report_port(true, port, value, 16);
   if (s.card != nullptr && card_port(port)) {

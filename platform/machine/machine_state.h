@@ -12,11 +12,13 @@
 #include "platform/machine/address_space.h"
 #include "platform/machine/dos_arena.h"
 #include "platform/machine/dos_files.h"
+#include "platform/machine/gf1.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/pic.h"
 #include "platform/machine/pit.h"
 #include "platform/machine/vga.h"
+#include "platform/machine/zeroed_memory.h"
 
 namespace machine {
 
@@ -50,7 +52,7 @@ struct Machine::State {
   explicit State(const MachineConfig& c);
 
   MachineConfig config;
-  std::unique_ptr<uint8_t[]> memory;
+  ZeroedBytes memory;
 
   // Devices.
   Pic pic;
@@ -60,6 +62,9 @@ struct Machine::State {
   DosArena arena;
   DosFiles files;
   std::unique_ptr<SoundCard> card;
+  // The card again when the port path may go straight to it (see
+  // choose_port_path): single-threaded, no port observer, a Gf1.
+  Gf1* direct_card = nullptr;
   uint8_t keyboard_data = 0;  // port 0x60
   std::atomic<uint32_t> keys_received{0};
 

@@ -12,11 +12,20 @@ platform::mouse::ResetResult MouseDriver::reset() {
   max_y_ = 199;
   x_ = 160;
   y_ = 100;
+  unread_ = 0;
   return {0xFFFF, button_count_};
 }
 
-platform::mouse::State MouseDriver::read() const {
-  return {buttons_, static_cast<uint16_t>(x_), static_cast<uint16_t>(y_)};
+platform::mouse::State MouseDriver::read() {
+  const uint16_t buttons = held_ | unread_;
+  unread_ = 0;
+  return {buttons, static_cast<uint16_t>(x_), static_cast<uint16_t>(y_)};
+}
+
+void MouseDriver::set_buttons(uint16_t buttons) {
+  buttons &= 0x07;
+  unread_ |= buttons & static_cast<uint16_t>(~held_);
+  held_ = buttons;
 }
 
 void MouseDriver::set_position(int x, int y) {

@@ -102,6 +102,24 @@ TEST(EmbeddedText, ContentsLinesWithALinkAreArticleLines) {
   }
 }
 
+TEST(EmbeddedText, EveryArticlePageEndsItsFirstLineWithItsNumber) {
+  for (const content::ContentsLink& link : content::contents_links) {
+    if (link.first_page == 0) continue;
+    const int pages = link.last_page - link.first_page + 1;
+    for (int p = link.first_page; p <= link.last_page; ++p) {
+      const auto first = lines_of(p).front();
+      const std::string number =
+          std::to_string(p - link.first_page + 1) + "/" + std::to_string(pages);
+      ASSERT_EQ(first.size(), 45u) << "page " << p;
+      EXPECT_EQ(std::string(first.end() - 1 - static_cast<long>(number.size()),
+                            first.end() - 1),
+                number)
+          << "page " << p;
+      EXPECT_EQ(first[44 - number.size() - 1], ' ') << "page " << p;
+    }
+  }
+}
+
 TEST(EmbeddedText, EveryPagePrintsBackToItsOwnBytes) {
   const std::vector<uint8_t> all = block();
   for (int p = 0; p < content::page_count; ++p) {

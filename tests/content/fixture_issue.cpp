@@ -70,7 +70,7 @@ std::vector<tools::SourceText> valid_issue() {
       if (p > link.first_page) text += "@page\n";
       for (int l = 0; l < lines_per_page; ++l) {
         text += "Strona " + std::to_string(p) + ", wiersz " +
-                std::to_string(l) + ": zażółć gęślą jaźń\n";
+                std::to_string(l) + ": zażółć jaźń\n";
       }
     }
     char name[32];

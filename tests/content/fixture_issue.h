@@ -1,6 +1,7 @@
 // A small valid issue of text sources, built in memory, for the converter's
-// tests: 21 files, pages of 10 short lines, contents lines made from the
-// articles' titles. Lines are at known places so a test can spoil one.
+// tests: 21 files, pages of 10 short lines ("Strona P, wiersz L: zażółć
+// jaźń"), contents lines made from the articles' titles. Lines are at known
+// places so a test can spoil one.
 #pragma once
 
 #include <string>

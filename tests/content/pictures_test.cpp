@@ -3,6 +3,7 @@
 // background's fixed regions and the palette's contrasts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <span>
@@ -242,6 +243,29 @@ TEST(FontSheet, LettersKeepASpacingColumnAndAllGlyphsDiffer) {
     for (int y = 0; y < 8; ++y) {
       EXPECT_FALSE(g.ink[y][5]) << "byte " << int{g.byte} << " row " << y;
     }
+  }
+}
+
+// Lines are 8 pixels apart: row 0 of a cell is the gap under the line above,
+// and only the marks of the accented capitals reach into it. Every accent and
+// dot stands apart from its letter by a blank row, so that Ó never reads as O.
+TEST(FontSheet, TopRowIsTheLineGapAndMarksStandApart) {
+  const std::u32string marked_capitals = U"ĆŃÓŚŹŻ";
+  const std::u32string marked = marked_capitals + U"ćńóśźż";
+  const auto row_has_ink = [](const tools::Glyph& g, int y) {
+    return std::find(g.ink[y].begin(), g.ink[y].end(), true) != g.ink[y].end();
+  };
+  for (const tools::Glyph& g : source_glyphs()) {
+    if (tools::is_graphic(g.byte)) continue;
+    const char32_t c = tools::unicode_from_mazovia(g.byte);
+    const bool capital_mark = marked_capitals.find(c) != std::u32string::npos;
+    EXPECT_EQ(row_has_ink(g, 0), capital_mark) << tools::describe_char(c);
+    if (marked.find(c) == std::u32string::npos) continue;
+    int y = 0;
+    while (y < 8 && !row_has_ink(g, y)) ++y;
+    while (y < 8 && row_has_ink(g, y)) ++y;  // past the mark
+    EXPECT_TRUE(y < 7 && row_has_ink(g, y + 1))
+        << tools::describe_char(c) << ": one blank row between mark and letter";
   }
 }
 

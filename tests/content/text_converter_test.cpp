@@ -20,6 +20,25 @@ std::string all_messages(const std::vector<tools::Diagnostic>& errors) {
   return out;
 }
 
+// A first line as the converter leaves it: the text, the page number ending
+// in column 44, the closing 45th space.
+std::string numbered(const std::string& text, const std::string& number) {
+  size_t characters = 0;
+  for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+  return text + std::string(44 - characters - number.size(), ' ') + number + " ";
+}
+
+// Line 0 of page p as UTF-8, its 45th space kept.
+std::string first_line(const tools::Issue& issue, int p) {
+  std::vector<uint8_t> line;
+  for (size_t at = issue.page_table[p]; issue.text_block[at] != tools::line_end &&
+                                        issue.text_block[at] != tools::page_end;
+       ++at) {
+    line.push_back(issue.text_block[at]);
+  }
+  return tools::utf8_from_mazovia(line);
+}
+
 TEST(TextConverter, ValidIssueBuildsPageTableAndBlock) {
   tools::Issue issue;
   std::vector<tools::Diagnostic> errors;
@@ -34,12 +53,17 @@ TEST(TextConverter, ValidIssueBuildsPageTableAndBlock) {
     EXPECT_EQ(tools::page_of_block(issue.text_block, p).size(),
               end - issue.page_table[p]);
   }
-  // Article 1 is page 2; its first line, converted.
-  const auto expected =
-      tools::mazovia_from_utf8("Strona 2, wiersz 0: zażółć gęślą jaźń");
-  ASSERT_TRUE(expected);
-  EXPECT_TRUE(std::equal(expected->begin(), expected->end(),
+  // Article 1 is page 2; its first line, converted, with the page number
+  // "1/1" ending in column 44 and the closing 45th space.
+  auto expected =
+      *tools::mazovia_from_utf8(numbered("Strona 2, wiersz 0: zażółć jaźń", "1/1"));
+  expected.push_back(tools::line_end);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
                          issue.text_block.begin() + issue.page_table[2]));
+  // Article 13 has pages 65-76: page 66 is its 2nd of 12. The contents pages
+  // have no number.
+  EXPECT_EQ(first_line(issue, 66), numbered("Strona 66, wiersz 0: zażółć jaźń", "2/12"));
+  EXPECT_EQ(first_line(issue, 0), "   REDAKCJA I KOD");
   // Mazovia bytes of ż, ó, ł.
   const auto polish = tools::mazovia_from_utf8("żółĄĘŚ");
   EXPECT_EQ(*polish, (std::vector<uint8_t>{0xA7, 0xA2, 0x92, 0x8F, 0x90, 0x98}));
@@ -47,7 +71,8 @@ TEST(TextConverter, ValidIssueBuildsPageTableAndBlock) {
 
 TEST(TextConverter, LineRules) {
   // Trailing spaces go, a full line gets its 45th space, blank lines at the
-  // end of a page go, blank lines at its top stay, comments vanish.
+  // end of a page go, blank lines at its top stay (the first with the page
+  // number), comments vanish.
   const std::string text =
       "@article T | A\n"
       "@# a comment\n"
@@ -61,7 +86,7 @@ TEST(TextConverter, LineRules) {
   const tools::SourceFile f = tools::parse_source("t.txt", text, false, 2, errors);
   ASSERT_EQ(f.pages.size(), 2u);
   ASSERT_EQ(f.pages[0].lines.size(), 4u);
-  EXPECT_TRUE(f.pages[0].lines[0].bytes.empty());
+  EXPECT_EQ(f.pages[0].lines[0].bytes, *tools::mazovia_from_utf8(numbered("", "1/2")));
   EXPECT_EQ(f.pages[0].lines[1].bytes, (std::vector<uint8_t>{'a', 'b', 'c'}));
   EXPECT_EQ(f.pages[0].lines[2].bytes.size(), 45u);
   EXPECT_EQ(f.pages[0].lines[2].bytes.back(), ' ');
@@ -119,7 +144,7 @@ const BadCase bad_cases[] = {
      "02-artykul.txt", article_line(0, 17), 3, 18, "18 lines on the page"},
     {"PageTooShort",
      [](auto& s) { file(s, 16) = "@article " + file(s, 16).substr(9, file(s, 16).find('\n') - 9) + "\nkrótko\n"; },
-     "16-artykul.txt", 2, 92, 0, "7 bytes once converted, a page holds 67 to 782"},
+     "16-artykul.txt", 2, 92, 0, "46 bytes once converted, a page holds 67 to 782"},
     {"EmptyPageAfterArticle",
      [](auto& s) { file(s, 7).insert(file(s, 7).find('\n') + 1, "@page\n"); },
      "07-artykul.txt", 2, 29, 0, "has no text"},
@@ -161,25 +186,86 @@ const BadCase bad_cases[] = {
      "00-contents.txt", 24, 1, 6, "this line holds a section heading"},
     {"BlockTooLarge",
      [](auto& s) {
+       // Every article page full: 782 bytes, its first line short enough for
+       // the page number.
+       const std::string line = std::string(20, 'x') + " " + std::string(23, 'x');
        for (int n = 1; n <= 20; ++n) {
          std::string& t = file(s, n);
          std::string full;
          size_t at = 0;
          while (at < t.size()) {
            const size_t end = t.find('\n', at);
-           const std::string line = t.substr(at, end - at);
+           const std::string source = t.substr(at, end - at);
            at = end + 1;
-           if (line[0] == '@') {
-             full += line + "\n";
+           if (source[0] == '@') {
+             full += source + "\n";
              continue;
            }
-           if (line.find("wiersz 0:") == std::string::npos) continue;
-           for (int k = 0; k < 17; ++k) full += std::string(44, 'w') + "\n";
+           if (source.find("wiersz 0:") == std::string::npos) continue;
+           full += "x\n";
+           for (int k = 1; k < 17; ++k) full += line + "\n";
          }
          t = full;
        }
      },
-     "content/text", 0, -1, 0, "must stay under 65536 bytes"},
+     "content/text", 0, -1, 0, "must fit in 65024 bytes"},
+
+    // The typesetting rules. Article 1 is page 2, article 2 pages 3-8,
+    // article 13 pages 65-76.
+    {"NumberPartedFromUnit",
+     [](auto& s) {
+       replace_line(file(s, 1), article_line(0, 2), "Karta miesza głosy z 44");
+       replace_line(file(s, 1), article_line(0, 3), "kHz, jak CD.");
+     },
+     "01-artykul.txt", article_line(0, 2), 2, 3,
+     "the number \"44\" ends the line and its unit \"kHz\" starts the next"},
+    {"NumberPartedFromBytes",
+     [](auto& s) {
+       replace_line(file(s, 1), article_line(0, 2), "Bufor ma 64");
+       replace_line(file(s, 1), article_line(0, 3), "bajtów mniej.");
+     },
+     "01-artykul.txt", article_line(0, 2), 2, 3, "its unit \"bajtów\""},
+    {"NumberPartedFromUnitOverPageEnd",
+     [](auto& s) {
+       replace_line(file(s, 2), article_line(0, 9), "Karta ma 1");
+       replace_line(file(s, 2), article_line(1, 0), "MB pamięci.");
+     },
+     "02-artykul.txt", article_line(0, 9), 3, 10, "its unit \"MB\""},
+    {"DigitGroupsParted",
+     [](auto& s) {
+       replace_line(file(s, 1), article_line(0, 2), "Ekran ma 64");
+       replace_line(file(s, 1), article_line(0, 3), "000 punktów.");
+     },
+     "01-artykul.txt", article_line(0, 2), 2, 3,
+     "the number \"64 000\" is split over two lines"},
+    {"OneLetterWordEndsLine",
+     [](auto& s) { replace_line(file(s, 1), article_line(0, 4), "Kod, grafika i"); },
+     "01-artykul.txt", article_line(0, 4), 2, 5, "the one-letter word \"i\" ends the line"},
+    {"LoneWordEndsPage",
+     [](auto& s) { replace_line(file(s, 2), article_line(0, 9), "F."); },
+     "02-artykul.txt", article_line(0, 9), 3, 10, "\"F.\" alone ends the page"},
+    {"ListingRunsOverPageEnd",
+     [](auto& s) {
+       replace_line(file(s, 2), article_line(0, 9), "  mov ax,0013h");
+       replace_line(file(s, 2), article_line(1, 0), "  int 10h");
+     },
+     "02-artykul.txt", article_line(0, 9), 3, 10, "a listing or table runs over the end"},
+    {"TableRunsOverPageEnd",
+     [](auto& s) {
+       replace_line(file(s, 2), article_line(0, 9), "│ 2x0 │ 220h │");
+       replace_line(file(s, 2), article_line(1, 0), "└─────┴──────┘");
+     },
+     "02-artykul.txt", article_line(0, 9), 3, 10, "a listing or table runs over the end"},
+    {"NoRoomForPageNumber",
+     [](auto& s) {
+       replace_line(file(s, 13), article_line(9, 0), std::string(38, 'x'));
+     },
+     "13-artykul.txt", article_line(9, 0), 74, 1,
+     "the page number \"10/12\" stands at the right end of this line: its text "
+     "may run to column 37, not 38"},
+    {"ContentsCreditsWithoutEmptyLine",
+     [](auto& s) { file(s, 0) += "Zrobili: Borsuk i reszta.\n"; },  // page 1 line 8
+     "00-contents.txt", 27, 1, 9, "this line stays empty"},
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
@@ -211,6 +297,27 @@ TEST_P(BadInput, IsStoppedWithFilePageAndLine) {
 INSTANTIATE_TEST_SUITE_P(TextConverter, BadInput, testing::ValuesIn(bad_cases),
                          [](const auto& param_info) { return param_info.param.name; });
 
+// What the typesetting rules let through: a number before a word that is no
+// unit, both groups of a number on one line, a short closing sentence, a
+// listing ending a page before text, a one-letter word inside a line, and on
+// contents page 1 lines below its articles that open nothing.
+TEST(TextConverter, TypesettingRulesLetThrough) {
+  auto sources = fixture::valid_issue();
+  std::string& a = file(sources, 2);
+  replace_line(a, article_line(0, 2), "Moduł ma 4");
+  replace_line(a, article_line(0, 3), "kanały i 64 000 bajtów w 1 MB");
+  replace_line(a, article_line(0, 8), "To koniec.");
+  replace_line(a, article_line(0, 9), "Smacznego!");
+  replace_line(a, article_line(1, 9), "  int 10h");
+  replace_line(a, article_line(2, 9), "  int 10h        ; w tle");
+  replace_line(a, article_line(3, 0), "I dalej tekst, a w nim i, w oraz z.");
+  replace_line(a, article_line(3, 1), std::string(41, 'x'));  // no number here
+  file(sources, 0) += "\nZrobili: Borsuk, Pelikan i reszta.\nPozdrawiamy!\n";
+  tools::Issue issue;
+  std::vector<tools::Diagnostic> errors;
+  EXPECT_TRUE(tools::build_issue(sources, issue, errors)) << all_messages(errors);
+}
+
 TEST(TextConverter, MessageNamesFilePageAndLine) {
   tools::Diagnostic d{"content/text/03-gus.txt", 97, 11, 3, 5, "too long"};
   EXPECT_EQ(tools::format_diagnostic(d),
@@ -229,10 +336,13 @@ TEST(PagePrinter, PrintsPagesBackAsWritten) {
   ASSERT_TRUE(tools::build_issue(sources, issue, errors)) << all_messages(errors);
   const std::string printed =
       tools::print_page(tools::page_of_block(issue.text_block, 2));
-  // The source of page 2: the article's lines after @article.
+  // The source of page 2, the article's lines after @article, with the page
+  // number on its blank first line.
   const std::string& text = file(sources, 1);
   const std::string source = text.substr(text.find('\n') + 1);
-  EXPECT_EQ(printed, source);
+  std::string first = numbered("", "1/1");
+  first.pop_back();  // the printer drops the 45th space
+  EXPECT_EQ(printed, first + source);
   // The contents pages too, with their blank lines and dotted leaders.
   const std::string& contents = file(sources, 0);
   EXPECT_EQ(tools::print_page(tools::page_of_block(issue.text_block, 0)) +

@@ -12,12 +12,9 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/host/x11_windows.h"
 
 namespace faults {
 namespace {
-
-constexpr const char* xvfb_path = "/usr/bin/Xvfb";
 
 void put16(std::string& out, uint16_t value) {
   out += static_cast<char>(value >> 8);
@@ -39,6 +36,7 @@ void FaultTest::SetUp() {
 }
 
 void FaultTest::TearDown() {
+  if (old_dir_.empty()) return;  // skipped before SetUp
   fs::current_path(old_dir_);
   std::error_code ignored;
   fs::remove_all(dir_, ignored);
@@ -91,87 +89,27 @@ void FaultTest::write(const std::string& name, const std::string& text) const {
   std::ofstream(file(name), std::ios::binary) << text;
 }
 
-host::test::Child* WindowFaultTest::server_ = nullptr;
-std::string WindowFaultTest::display_;
-
-void WindowFaultTest::SetUpTestSuite() {
-  if (access(xvfb_path, X_OK) != 0) return;
-  server_ = new host::test::Child(
-      {xvfb_path, "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-  std::string number;
-  for (int i = 0; i < 500 && number.find('\n') == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    number = host::test::read_file(server_->out_path());
-  }
-  if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
+std::vector<std::string> WindowFaultTest::window_environment(const std::string& audio) {
+  std::vector<std::string> environment = WithXvfb::window_environment(audio);
+  environment.push_back(std::string("TSAN_OPTIONS=suppressions=") + DM_FAULTS_TSAN_SUPPRESSIONS);
+  return environment;
 }
 
-void WindowFaultTest::TearDownTestSuite() {
-  if (server_ != nullptr) {
-    server_->send(SIGTERM);
-    server_->wait(5000);
-  }
-  delete server_;
-  server_ = nullptr;
-  display_.clear();
-}
-
-void WindowFaultTest::SetUp() {
-  if (access(xvfb_path, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-  ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
-  FaultTest::SetUp();
-}
-
-std::vector<std::string> WindowFaultTest::window_environment(const std::string& audio) const {
-  return {"DISPLAY=" + display_, "SDL_AUDIODRIVER=" + audio, "ASAN_OPTIONS=detect_leaks=0",
-          std::string("TSAN_OPTIONS=suppressions=") + DM_FAULTS_TSAN_SUPPRESSIONS};
-}
-
-bool WindowFaultTest::wait_for_window() const {
-  for (int i = 0; i < 1000; ++i) {
-    if (host::test::x11_window_exists(display_, "TORMIEL")) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-std::unique_ptr<host::test::Child> WindowFaultTest::start_with_window(
-    const std::vector<std::string>& arguments, std::string& why) const {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto child = std::make_unique<host::test::Child>(arguments, window_environment());
-    for (int i = 0; i < 1000; ++i) {
-      if (host::test::x11_window_exists(display_, "TORMIEL")) return child;
-      siginfo_t info{};
-      if (waitid(P_PID, static_cast<id_t>(child->pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-          info.si_pid == child->pid()) {
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const host::test::Finished ended = child->wait(5000);
-    why += "attempt " + std::to_string(attempt + 1) + ": status " + std::to_string(ended.status) +
-           ", stderr: " + ended.err + "\n";
-  }
-  return nullptr;
-}
-
-bool WindowFaultTest::close_window() const {
-  return host::test::x11_close_window(display_, "TORMIEL");
-}
-
-bool wait_for_stop_handler(pid_t pid, int timeout_ms) {
-  const std::string status_path = "/proc/" + std::to_string(pid) + "/status";
-  for (int waited = 0; waited < timeout_ms; ++waited) {
-    std::istringstream status(host::test::read_file(status_path));
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("SigCgt:", 0) != 0) continue;
-      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-      if (caught & (1ull << (SIGTERM - 1))) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+::testing::AssertionResult wait_for_stop_handler(host::test::Child& child) {
+  const std::string status_path = "/proc/" + std::to_string(child.pid()) + "/status";
+  return host::test::wait_until(
+      child, "the SIGTERM handler",
+      [&] {
+        std::istringstream status(host::test::read_file(status_path));
+        std::string line;
+        while (std::getline(status, line)) {
+          if (line.rfind("SigCgt:", 0) != 0) continue;
+          const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+          return (caught & (1ull << (SIGTERM - 1))) != 0;
+        }
+        return false;
+      },
+      host::test::wait_ms, 0);
 }
 
 long long open_file_position(pid_t pid, const fs::path& path) {
@@ -204,20 +142,10 @@ std::string stacks_of(pid_t pid) {
 
 host::test::Finished wait_or_describe(host::test::Child& child, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  std::string stacks;
-  while (child.pid() > 0) {
-    siginfo_t info{};
-    // Looks without reaping: Child::wait collects it.
-    if (waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == child.pid())
-      break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      stacks = stacks_of(child.pid());
-      break;
-    }
+  while (!child.ended() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  host::test::Finished run = child.wait(stacks.empty() ? timeout_ms : 0);
+  const std::string stacks = child.ended() ? "" : stacks_of(child.pid());
+  host::test::Finished run = child.wait(0);
   if (!stacks.empty()) run.err += "\nstacks when it hung:\n" + stacks;
   return run;
 }

@@ -1,5 +1,5 @@
 // What the fault tests share: a scratch folder the magazine runs in, modules
-// for it, a private X server, and a child's end checked for a clean exit.
+// for it, the window host on a private X server, and a child's end checked for a clean exit.
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/host/child_process.h"
+#include "tests/host/xvfb.h"
 
 namespace faults {
 
@@ -39,35 +40,17 @@ class FaultTest : public ::testing::Test {
   fs::path old_dir_;
 };
 
-// A private Xvfb for the window host (the tests skip without it).
-class WindowFaultTest : public FaultTest {
+// The window host on the suite's private X server (the tests skip without
+// Xvfb).
+class WindowFaultTest : public host::test::WithXvfb<FaultTest> {
  protected:
-  static void SetUpTestSuite();
-  static void TearDownTestSuite();
-  void SetUp() override;
-
-  // DISPLAY, the audio driver, no leak check in the window children (the
-  // system's SDL, D-Bus and Mesa libraries keep blocks to the end), and no
-  // thread reports from inside Mesa's uninstrumented renderer.
-  std::vector<std::string> window_environment(const std::string& audio = "dummy") const;
-  bool wait_for_window() const;
-  // Starts the window host and waits for its window; a child that ends
-  // before its window shows (a loaded machine can lose the race with a
-  // starting X server) is started once more. Null when neither showed one,
-  // with what the children said in `why`.
-  std::unique_ptr<host::test::Child> start_with_window(const std::vector<std::string>& arguments,
-                                                       std::string& why) const;
-  bool close_window() const;
-
-  static std::string display_;
-
- private:
-  static host::test::Child* server_;
+  // As for every window child, and no thread reports from inside Mesa's
+  // uninstrumented renderer.
+  static std::vector<std::string> window_environment(const std::string& audio = "dummy");
 };
 
-// True once `pid` catches SIGTERM (its handler is installed), waiting up to
-// `timeout_ms`.
-bool wait_for_stop_handler(pid_t pid, int timeout_ms);
+// Waits until `child` catches SIGTERM (its handler is installed).
+::testing::AssertionResult wait_for_stop_handler(host::test::Child& child);
 // The read position of the file `path` open in `pid`, or -1.
 long long open_file_position(pid_t pid, const fs::path& path);
 

@@ -131,8 +131,8 @@ TEST_P(NoDisplayTest, OneLineErrorBeforeTheProgramStarts) {
   if (GetParam().display) environment.push_back(std::string("DISPLAY=") + GetParam().display);
   if (GetParam().video_driver)
     environment.push_back(std::string("SDL_VIDEODRIVER=") + GetParam().video_driver);
-  const Finished run = host::test::run_child({DISKMAG_PATH, "--report", "report.json"}, 20'000,
-                                             environment);
+  const Finished run = host::test::run_child({DISKMAG_PATH, "--report", "report.json"},
+                                             host::test::wait_ms, environment);
   ASSERT_FALSE(run.timed_out) << "the host ran without a display";
   EXPECT_NE(run.status, 0);
   EXPECT_EQ(run.signal, 0);
@@ -191,19 +191,17 @@ int longest_first_page_entry() {
 
 TEST_F(WindowFaultTest, ClosedDuringTheModuleUpload) {
   put_big_module();
-  std::string why;
-  const auto started = start_with_window({DISKMAG_PATH, "--report", "report.json"}, why);
-  ASSERT_NE(started, nullptr) << why;
-  Child& child = *started;
+  Child child({DISKMAG_PATH, "--report", "report.json"}, window_environment());
+  ASSERT_TRUE(wait_for_window(child));
   // Three samples in, thirteen more to upload.
+  constexpr long long three_samples_in = 1084 + 1024 + 3 * 65'534;
   long long position = -1;
-  for (int i = 0; i < 20'000 && position < 1084 + 1024 + 3 * 65'534; ++i) {
-    position = open_file_position(child.pid(), file("tormiel.mo4"));
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_GE(position, 1084 + 1024 + 3 * 65'534) << "the upload was not seen";
+  ASSERT_TRUE(host::test::wait_until(
+      child, "the upload three samples in",
+      [&] { return (position = open_file_position(child.pid(), file("tormiel.mo4"))) >= three_samples_in; },
+      host::test::wait_ms, 0));
   EXPECT_LT(position, 1084 + 1024 + 15 * 65'534) << "the upload went by too fast";
-  ASSERT_TRUE(close_window());
+  ASSERT_TRUE(close_window(child));
   const Finished run = wait_or_describe(child, hang_ms);
   ASSERT_TRUE(clean_exit(run));
   const std::string report = read_file("report.json");
@@ -218,27 +216,31 @@ TEST_F(WindowFaultTest, ClosedDuringPageReveals) {
   const int entry = longest_first_page_entry();
   const auto& link = content::contents_links[entry];
   ASSERT_GT(link.last_page - link.first_page, 3);
-  // Into the article, then the next arrow held: a reveal follows a reveal.
+  // Into the article, then the next arrow held: a reveal follows a reveal,
+  // one every 18 retraces from retrace 42 on.
   std::ostringstream script;
   script << "1 move 10 100\n30 move 100 " << 59 + 8 * (entry - 1) + 3
          << "\n30 press left\n32 release left\n40 move 10 150\n42 press left\n";
   write("reveals.mouse", script.str());
-  for (const int delay_ms : {1300, 1600, 1930}) {
-    SCOPED_TRACE(delay_ms);
-    std::string why;
-    const auto started =
-        start_with_window({DISKMAG_PATH, "--mouse", "reveals.mouse", "--report", "report.json"}, why);
-    ASSERT_NE(started, nullptr) << why;
-    Child& child = *started;
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-    ASSERT_TRUE(close_window());
+  // Closed once the screenshot of a retrace is there: a third of a reveal
+  // apart.
+  for (const int frame : {96, 102, 108}) {
+    SCOPED_TRACE(frame);
+    const std::string shot = "at-" + std::to_string(frame) + ".png";
+    Child child({DISKMAG_PATH, "--mouse", "reveals.mouse", "--report", "report.json",
+                 "--screenshot", std::to_string(frame) + ":" + shot},
+                window_environment());
+    ASSERT_TRUE(wait_for_window(child));
+    ASSERT_TRUE(host::test::wait_until(child, "retrace " + std::to_string(frame),
+                                       [&] { return host::test::file_exists(shot); }));
+    ASSERT_TRUE(close_window(child));
     const Finished run = wait_or_describe(child, hang_ms);
     ASSERT_TRUE(clean_exit(run));
     const std::string report = read_file("report.json");
     EXPECT_EQ(report_ended(report), "switched-off");
     // Closed while the pages were turning.
     const uint64_t frames = report_number(report, "frames").value_or(0);
-    EXPECT_GT(frames, 42u) << report;
+    EXPECT_GE(frames, static_cast<uint64_t>(frame)) << report;
     EXPECT_LT(frames, 42u + 18u * (link.last_page - link.first_page)) << report;
   }
 }
@@ -317,7 +319,7 @@ TEST_P(SigtermTest, CleanExit) {
                                         "report.json"};
   if (!GetParam().window) arguments.push_back("--headless");
   Child child(arguments, GetParam().window ? window_environment() : std::vector<std::string>{});
-  ASSERT_TRUE(wait_for_stop_handler(child.pid(), hang_ms));
+  ASSERT_TRUE(wait_for_stop_handler(child));
   std::this_thread::sleep_for(std::chrono::milliseconds(GetParam().delay_ms));
   child.send(SIGTERM);
   const Finished run = wait_or_describe(child, hang_ms);

@@ -137,7 +137,8 @@ TEST(StartUp, ChecksFollowTheirFlags) {
       {0x00, true, banner + success, 0},
       {0x08, true, banner + err004, 0x08},
       {0x08, false, banner + success, 0},
-      {0x17, true, banner + success, 0},
+      // Start-up's mask: the mouse test runs, the real-mode test does not.
+      {0x17, true, banner + err001, 0x01},
   };
   for (const Case& c : cases) {
     machine::MachineConfig config;
@@ -146,7 +147,6 @@ TEST(StartUp, ChecksFollowTheirFlags) {
     test_support::TestMachine pc(config);
     frame::check_state.check_flags = c.flags;
     frame::check_state.required_paragraphs = 0x6000;
-    if (c.flags & 0x01) continue;
     frame::run_system_checks();
     EXPECT_EQ(pc.console(), c.output) << int(c.flags);
     EXPECT_EQ(frame::check_state.check_errors, c.errors);

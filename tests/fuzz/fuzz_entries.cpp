@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "display/display.h"
@@ -74,15 +75,31 @@ uint16_t allocate(uint16_t paragraphs) {
   return block.value;
 }
 
+// The arena's blocks in use, as (segment, size, owner); freed blocks lie
+// apart until DOS joins them at the next allocation.
+std::vector<std::tuple<uint16_t, uint16_t, uint16_t>> owned_blocks(
+    const std::vector<machine::ArenaBlock>& arena) {
+  std::vector<std::tuple<uint16_t, uint16_t, uint16_t>> owned;
+  for (const machine::ArenaBlock& block : arena) {
+    if (block.owner != 0) owned.emplace_back(block.segment, block.paragraphs, block.owner);
+  }
+  return owned;
+}
+
 }  // namespace
 
 void run_module(const uint8_t* data, size_t size, uint32_t play_ms) {
   write_file(scratch_directory() / "tormiel.mo4", data, size);
   InFolder folder(scratch_directory());
-  test_support::TestMachine pc;
-  pc.record_ports(false);  // an upload makes millions of port writes
+  machine::MachineConfig config;
+  config.single_threaded = true;  // no audio thread: the bus lock is never taken
+  test_support::TestMachine pc(config);
+  // Nothing recorded: an upload makes millions of port writes.
+  pc->set_port_observer(nullptr);
+  pc->set_service_observer(nullptr);
   // As start-up leaves it: the program's block shrunk, room for patterns.
   platform::dos::resize_memory(platform::dos::own_block(), 0x2000);
+  const std::vector<machine::ArenaBlock> arena = pc->arena();  // before the module
   player::gus_init();
   player::set_player_defaults();
   player::load_module("tormiel.mo4");
@@ -91,6 +108,7 @@ void run_module(const uint8_t* data, size_t size, uint32_t play_ms) {
   player::stop_player();
   player::free_module();
   if (pc->open_files() != 0) fail("the module file was left open");
+  if (owned_blocks(pc->arena()) != owned_blocks(arena)) fail("the module's DOS memory was not all given back");
 }
 
 void run_picture(const uint8_t* data, size_t size) {

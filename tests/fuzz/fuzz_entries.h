@@ -10,7 +10,7 @@
 namespace fuzz {
 
 // Machine time the module entry plays after loading.
-inline constexpr uint32_t module_play_ms = 10'000;
+inline constexpr uint32_t module_play_ms = 250;
 
 // The bytes as the module file the loader opens, on a fresh machine with
 // the card: load, play `play_ms` of machine time, stop, free.

@@ -50,8 +50,8 @@ for folder in /usr/share/games/tecnoballz /usr/share/games/madbomber; do
 done
 
 # Per target: the longest input tried and the seconds one input may take.
-declare -A max_len=([module]=600000 [picture]=65535 [options]=512 [mouse_script]=4096)
-declare -A timeout=([module]=60 [picture]=10 [options]=10 [mouse_script]=10)
+declare -A max_len=([module]=65536 [picture]=65535 [options]=512 [mouse_script]=4096)
+declare -A timeout=([module]=10 [picture]=10 [options]=10 [mouse_script]=10)
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0

@@ -46,8 +46,14 @@ constexpr uint32_t at(uint32_t address, uint32_t fraction = 0) {
   return address << 9 | fraction;
 }
 
+// The chip's own output unless a test asks for the line output: the DAC's
+// stream, without the coupling's high-pass.
+inline constexpr machine::Gf1Options dac_output{.coupled_output = false};
+
 class CardDriver {
  public:
+  explicit CardDriver(const machine::Gf1Options& options = dac_output) : card(options) {}
+
   machine::Gf1 card;
 
   void select_voice(uint8_t voice) { card.write8(voice_select, voice); }

@@ -5,6 +5,7 @@
 // machine once rendered between timer interrupts, and in 310-frame pieces,
 // about the ten milliseconds between the player's card accesses, as the
 // machine renders now that it catches the card up only when it is accessed.
+// All but one render the line output, as the hosts hear it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -42,9 +43,10 @@ void set_up(CardDriver& d, int playing, bool ramps) {
   }
 }
 
-void render_voices(benchmark::State& state, bool ramps, uint32_t piece_frames) {
+void render_voices(benchmark::State& state, bool ramps, uint32_t piece_frames,
+                   const machine::Gf1Options& options = {}) {
   const int playing = static_cast<int>(state.range(0));
-  CardDriver d;
+  CardDriver d{options};
   set_up(d, playing, ramps);
   std::vector<int16_t> out(2 * piece_frames);
   uint64_t frames = 0;
@@ -68,9 +70,16 @@ void BM_PlayingVoicesPlayerSpans(benchmark::State& state) {
   render_voices(state, false, player_span_piece);
 }
 
+// The DAC's stream alone, without the line output's coupling: the
+// difference to the line output is what the coupling costs.
+void BM_PlayingVoicesPlayerSpansDac(benchmark::State& state) {
+  render_voices(state, false, player_span_piece, dac_output);
+}
+
 BENCHMARK(BM_PlayingVoices)->Arg(8)->Arg(20);
 BENCHMARK(BM_PlayingVoicesWithRamps)->Arg(8)->Arg(20);
 BENCHMARK(BM_PlayingVoicesPlayerSpans)->Arg(8)->Arg(20);
+BENCHMARK(BM_PlayingVoicesPlayerSpansDac)->Arg(8)->Arg(20);
 
 }  // namespace
 }  // namespace gf1_test

@@ -1,11 +1,23 @@
 // The card as the program meets it: through the machine's port bus at
-// 0x220, and nothing there when the machine has no card.
+// 0x220, and nothing there when the machine has no card; and the line output
+// the player's notes reach.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
 #include <vector>
 
+#include "platform/dos.h"
+#include "platform/machine/gf1.h"
 #include "platform/ports.h"
+#include "player/player.h"
+#include "player/player_state.h"
+#include "tests/player/module_builder.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -78,6 +90,99 @@ TEST(Gf1InMachine, NoCardReadsAllOnes) {
   std::vector<int16_t> out(2 * 40, 1);
   pc->render_audio(out.data(), 40);
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t s) { return s == 0; }));
+}
+
+class Recorder : public machine::AudioSink {
+ public:
+  void write(const int16_t* stereo, uint32_t frames, uint32_t) override {
+    samples.insert(samples.end(), stereo, stereo + 2 * size_t{frames});
+  }
+  std::vector<int16_t> samples;
+};
+
+// A module of one note: a one-shot sample of 1,200 bytes, a decaying tone
+// that ends on +72 (the loader repeats that byte behind it), at period 428,
+// so it has played to its end within 0.15 s. The player then leaves the
+// voice stopped on it at full volume.
+std::vector<uint8_t> one_shot_module() {
+  player_test::SampleSpec sample;
+  sample.length_words = 600;
+  for (int k = 0; k < 1200; ++k) {
+    const int tone = (k % 16 < 8 ? 50 : -50) * (1200 - k) / 1200;
+    sample.data.push_back(static_cast<uint8_t>(72 + tone));
+  }
+  player_test::ModuleSpec spec;
+  spec.samples = {sample};
+  player_test::set_cell(spec.patterns, 4, 0, 0, 0, player_test::make_cell(1, 428, 0, 0));
+  spec.patterns.resize(1024, 0);
+  return player_test::build_module(spec);
+}
+
+// The module played for two seconds on a machine with the card `options`
+// builds, the audio as a recording gets it.
+std::vector<int16_t> play_one_shot(const machine::Gf1Options& options) {
+  namespace fs = std::filesystem;
+  const fs::path previous = fs::current_path();
+  const fs::path folder = fs::temp_directory_path() / ("gf1-line-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::vector<uint8_t> module = one_shot_module();
+  std::ofstream(folder / "tormiel.mo4", std::ios::binary)
+      .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+  fs::current_path(folder);
+  player::player_state = {};
+  player::module = {};
+  test_support::TestMachine pc;
+  pc.record_ports(false);
+  pc->plug_card(std::make_unique<machine::Gf1>(options));
+  Recorder recorder;
+  pc->set_audio_sink(&recorder);
+  platform::dos::resize_memory(platform::dos::own_block(), 0x2000);
+  player::gus_init();
+  player::set_player_defaults();
+  const bool loaded = !player::load_module("tormiel.mo4").failed;
+  player::start_player();
+  pc.advance_ms(2000);
+  player::stop_player();
+  player::free_module();
+  pc->set_audio_sink(nullptr);
+  fs::current_path(previous);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  EXPECT_TRUE(loaded);
+  return recorder.samples;
+}
+
+// The last half second's mean of one side.
+double tail_mean(const std::vector<int16_t>& stereo, int side) {
+  const size_t frames = 30870 / 2;
+  double sum = 0;
+  for (size_t i = stereo.size() - 2 * frames; i < stereo.size(); i += 2) sum += stereo[i + side];
+  return sum / frames;
+}
+
+// The chip keeps sounding a stopped voice at its last byte; the line
+// output's coupling takes that level away, so the note ends in silence.
+TEST(Gf1InMachine, AOneShotEndingOnItsLastByteSettlesToZeroMean) {
+  const std::vector<int16_t> dac = play_one_shot(machine::Gf1Options{.coupled_output = false});
+  const std::vector<int16_t> line = play_one_shot(machine::Gf1Options{});
+  ASSERT_EQ(dac.size(), line.size());
+  ASSERT_GT(dac.size(), 2u * 30870);
+  for (int side = 0; side < 2; ++side) {
+    // Voice 0 at pan 6: 72 x 256 at the note's volume less the pan offset.
+    EXPECT_GT(tail_mean(dac, side), 1000.0) << "the DAC holds the last byte";
+    EXPECT_EQ(dac[dac.size() - 2 + side], dac[dac.size() - 2 * 30870 / 2 + side]);
+    EXPECT_EQ(tail_mean(line, side), 0.0) << "side " << side;
+  }
+  // The music itself reaches the line output: the note's first 0.1 s is
+  // there on both outputs, the same apart from the high-pass.
+  const size_t note_start = 2 * 30870 / 20;  // the note sounds from about 0.03 s
+  double energy_dac = 0, energy_line = 0;
+  for (size_t i = note_start; i < note_start + 2 * 3087; ++i) {
+    energy_dac += static_cast<double>(dac[i]) * dac[i];
+    energy_line += static_cast<double>(line[i]) * line[i];
+  }
+  EXPECT_GT(energy_line, 0.0);
+  EXPECT_LT(energy_line, energy_dac);  // the note's own DC is going
 }
 
 }  // namespace

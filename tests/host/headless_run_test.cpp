@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <regex>
+#include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include "tests/host/child_process.h"
 #include "tests/host/host_run_support.h"
@@ -29,8 +29,8 @@ TEST(HeadlessRun, FramesSwitchOffAndTheReportCountsMachineTime) {
   const auto long_report = scratch("long.json");
   const Finished a = run_probe({"--frames", "140", "--report", short_report.string()});
   const Finished b = run_probe({"--frames", "280", "--report", long_report.string()});
-  ASSERT_EQ(a.status, 0) << a.err;
-  ASSERT_EQ(b.status, 0) << b.err;
+  ASSERT_EQ(a.status, 0) << a;
+  ASSERT_EQ(b.status, 0) << b;
   const std::string ra = read_file(short_report.string());
   const std::string rb = read_file(long_report.string());
   EXPECT_EQ(report_ended(ra), "switched-off");
@@ -56,7 +56,7 @@ TEST(HeadlessRun, ScreenshotShowsTheScreenThroughThePalette) {
   const auto png = scratch("frame3.png");
   const Finished run = run_probe({"--frames", "5", "--mouse", script.string(),
                                   "--screenshot", "3:" + png.string()});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.status, 0) << run;
   const PngImage image = read_png(png.string());
   ASSERT_EQ(image.error, "");
   ASSERT_EQ(image.width, 320u);
@@ -95,7 +95,7 @@ TEST(HeadlessRun, MouseScriptDrivesWhatTheProgramSeesAndItsExitCodeIsKept) {
   const Finished run = run_probe(arguments);
   // The probe ends at the right button with 40 + the button word: left and
   // right held.
-  EXPECT_EQ(run.status, 43) << run.err;
+  EXPECT_EQ(run.status, 43) << run;
   const std::string r = read_file(report.string());
   EXPECT_EQ(report_ended(r), "exit");
   EXPECT_EQ(report_number(r, "exit_code"), 43u);
@@ -136,7 +136,7 @@ TEST(HeadlessRun, SameOptionsGiveTheSameRunBitForBit) {
         {"--frames", "70", "--mouse", script.string(), "--screenshot",
          "60:" + png.string(), "--record-audio", wav.string(), "--trace-ports",
          trace.string(), "--report", report.string()});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run;
     return Outputs{read_file(png.string()), read_file(wav.string()),
                    read_file(trace.string()), read_file(report.string()), run.out};
   };
@@ -213,7 +213,7 @@ TEST(HeadlessRun, MachineSetUpOptionsReachTheMachine) {
     std::vector<std::string> arguments = c.arguments;
     arguments.insert(arguments.end(), {"--frames", "1"});
     const Finished run = run_probe(arguments);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run;
     EXPECT_EQ(run.out, "probe\n\rWroc\x9c" "aw\n\r" + c.machine) << c.machine;
   }
 }
@@ -227,11 +227,12 @@ TEST(HeadlessRun, BadOptionsAndScriptsStopBeforeAnythingRuns) {
   };
   const Case cases[] = {
       {{"--frames", "x"}, "diskmag: --frames: 'x' is not a positive number\n"},
-      {{"--bogus"}, "diskmag: unknown option '--bogus'\n"},
+      {{"--bogus"}, "diskmag: unknown option '--bogus'; 'diskmag --help' lists the options\n"},
       {{"--mouse", script.string()},
        "diskmag: --mouse: " + script.string() + ": line 2: 'wiggle' is not move, press or release\n"},
       {{"--mouse", scratch("missing.mouse").string()},
-       "diskmag: --mouse: cannot read " + scratch("missing.mouse").string() + "\n"},
+       "diskmag: --mouse: cannot read " + scratch("missing.mouse").string() +
+           ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const Finished run = run_probe(c.arguments);
@@ -239,23 +240,27 @@ TEST(HeadlessRun, BadOptionsAndScriptsStopBeforeAnythingRuns) {
     EXPECT_EQ(run.err, c.error);
     EXPECT_EQ(run.out, "");  // the program never printed
   }
-  const Finished help = run_probe({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--record-audio"), std::string::npos);
+  for (const char* option : {"--help", "-h"}) {
+    const Finished help = run_probe({option});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--record-audio"), std::string::npos);
+  }
 }
 
 TEST(HeadlessRun, SignalSwitchesTheMachineOff) {
-  const auto report = scratch("signal.json");
+  const auto report = scratch("signal.json"), second_frame = scratch("signal-2.png");
   for (const int signal_number : {SIGTERM, SIGINT}) {
-    Child child({probe_path(), "--headless", "--report", report.string()});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SCOPED_TRACE(signal_number);
+    std::filesystem::remove(second_frame);
+    Child child({probe_path(), "--headless", "--report", report.string(), "--screenshot",
+                 "2:" + second_frame.string()});
+    ASSERT_TRUE(wait_until(child, "frame 2", [&] { return file_exists(second_frame); }));
     child.send(signal_number);
-    const Finished run = child.wait(5000);
-    EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.status, 0) << run.err;
+    const Finished run = child.wait();
+    EXPECT_EQ(run.status, 0) << run;
     const std::string r = read_file(report.string());
     EXPECT_EQ(report_ended(r), "switched-off");
-    EXPECT_GT(*report_number(r, "frames"), 1u);
+    EXPECT_GT(report_number(r, "frames").value_or(0), 1u) << r;
   }
 }
 

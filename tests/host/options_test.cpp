@@ -59,6 +59,7 @@ TEST(Options, NumberForms) {
   EXPECT_EQ(parse("--cpu 8086").options.cpu, CpuModel::i8086);
   EXPECT_EQ(parse("--frames=1").options.frames, 1u);
   EXPECT_TRUE(parse("--help").options.help);
+  EXPECT_TRUE(parse("-h").options.help);
 }
 
 TEST(Options, ScreenshotPathMayHoldColons) {
@@ -73,9 +74,10 @@ TEST(Options, BadOptionsAndValuesNameThemselves) {
     const char* error;
   };
   const Case cases[] = {
-      {"--bogus", "unknown option '--bogus'"},
-      {"frames", "unknown option 'frames'"},
-      {"-h", "unknown option '-h'"},
+      {"--bogus", "unknown option '--bogus'; 'diskmag --help' lists the options"},
+      {"frames", "unknown option 'frames'; 'diskmag --help' lists the options"},
+      {"-x", "unknown option '-x'; 'diskmag --help' lists the options"},
+      {"-h=1", "unknown option '-h=1'; 'diskmag --help' lists the options"},
       {"--frames", "--frames needs a value (N)"},
       {"--frames 0", "--frames: '0' is not a positive number"},
       {"--frames -3", "--frames: '-3' is not a positive number"},
@@ -121,10 +123,14 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
        {"--headless", "--frames", "--mouse", "--screenshot", "--report",
         "--record-audio", "--trace-ports", "--no-mouse", "--no-vga",
         "--no-card", "--cpu", "--v86", "--free-memory", "--scale",
-        "--fullscreen", "--help"}) {
+        "--fullscreen", "-h, --help"}) {
     const size_t at = help.find(std::string("\n  ") + name + " ");
     EXPECT_NE(at, std::string::npos) << name;
   }
+  // Where the music comes from, and what the exit statuses mean.
+  EXPECT_NE(help.find("tormiel.mo4 of the current folder"), std::string::npos);
+  for (const char* status : {"1 no display", "2 a bad option", "3 an output"})
+    EXPECT_NE(help.find(status), std::string::npos) << status;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -75,10 +78,10 @@ TEST(PngWriter, WritesAnImageThatReadsBackExactly) {
   EXPECT_TRUE(std::equal(image.begin(), image.end(), back.rgb.begin(), back.rgb.end()));
 }
 
-TEST(PngWriter, UnwritablePathIsReported) {
+TEST(PngWriter, FailureGivesTheReasonAndLeavesNoFile) {
   RgbImage image{};
-  EXPECT_EQ(write_png("/nonexistent-dir/x.png", image),
-            "cannot write the screenshot /nonexistent-dir/x.png");
+  EXPECT_EQ(write_png("/nonexistent-dir/x.png", image), "No such file or directory");
+  EXPECT_EQ(write_png("/dev/full", image), "No space left on device");
 }
 
 TEST(WavWriter, HeaderCarriesRateAndSizes) {
@@ -88,7 +91,7 @@ TEST(WavWriter, HeaderCarriesRateAndSizes) {
     ASSERT_EQ(wav.open(path.string(), 30870), "");
     const int16_t first[] = {1, -1, 0x1234, -32768};
     wav.write(first);
-    std::vector<int16_t> many(5000, 7);  // larger than one write buffer
+    std::vector<int16_t> many(5000, 7);
     wav.write(many);
     EXPECT_EQ(wav.frames_written(), 2u + 2500u);
   }  // the destructor finishes the file
@@ -110,6 +113,63 @@ TEST(WavWriter, HeaderCarriesRateAndSizes) {
   EXPECT_EQ(samples, (std::vector<uint8_t>{1, 0, 0xFF, 0xFF, 0x34, 0x12, 0, 0x80}));
 }
 
+// Blocks of odd sizes across several buffers: every sample lands in order,
+// and after each buffer written the header already gives the data in the
+// file, so that a run that dies there leaves a valid file.
+TEST(WavWriter, LongRecordingStaysInOrderAndItsHeaderKeepsUp) {
+  const auto path = temp_path("long.wav");
+  WavWriter wav;
+  ASSERT_EQ(wav.open(path.string(), 30870), "");
+  std::vector<int16_t> all;
+  const size_t blocks[] = {1, 617, 4096, 99'999, 262'144, 3, 310'000};
+  int16_t next = 0;
+  for (const size_t frames : blocks) {
+    std::vector<int16_t> block(frames * 2);
+    for (int16_t& sample : block) sample = next += 7919;
+    all.insert(all.end(), block.begin(), block.end());
+    EXPECT_EQ(wav.write(block), OutputEvent::None);
+  }
+  const std::vector<uint8_t> before_finish = read_bytes(path);
+  ASSERT_GT(before_finish.size(), 44u + WavWriter::buffer_bytes);
+  EXPECT_EQ(le32(before_finish, 40), before_finish.size() - 44);
+  EXPECT_EQ(le32(before_finish, 4), before_finish.size() - 8);
+  EXPECT_EQ(wav.finish(), "");
+  const std::vector<uint8_t> b = read_bytes(path);
+  ASSERT_EQ(b.size(), 44 + all.size() * 2);
+  EXPECT_EQ(le32(b, 40), all.size() * 2);
+  for (size_t i = 0; i < all.size(); ++i) {
+    const auto sample = static_cast<int16_t>(b[44 + 2 * i] | b[45 + 2 * i] << 8);
+    ASSERT_EQ(sample, all[i]) << i;
+  }
+}
+
+TEST(WavWriter, RecordingStopsAtItsLimitWithAValidFile) {
+  EXPECT_EQ(WavWriter::max_data_bytes, 0xFFFFFFD8u);  // 36 + data fits 32 bits
+  const auto path = temp_path("limit.wav");
+  WavWriter wav(1003);  // whole frames: 250 of them
+  ASSERT_EQ(wav.open(path.string(), 8000), "");
+  std::vector<int16_t> block(2 * 100, 5);
+  EXPECT_EQ(wav.write(block), OutputEvent::None);
+  EXPECT_EQ(wav.write(block), OutputEvent::None);
+  EXPECT_EQ(wav.write(block), OutputEvent::Full);  // only half of it fits
+  EXPECT_EQ(wav.write(block), OutputEvent::None);  // said once; nothing taken
+  EXPECT_EQ(wav.frames_written(), 250u);
+  EXPECT_EQ(wav.finish(), "");
+  const std::vector<uint8_t> b = read_bytes(path);
+  ASSERT_EQ(b.size(), 44u + 1000u);
+  EXPECT_EQ(le32(b, 40), 1000u);
+  EXPECT_EQ(le32(b, 4), 1036u);
+}
+
+TEST(WavWriter, FailuresGiveTheSystemsReason) {
+  WavWriter wav;
+  EXPECT_EQ(wav.open("/nonexistent-dir/a.wav", 30870), "No such file or directory");
+  EXPECT_EQ(wav.open("/dev/full", 30870), "No space left on device");  // the header
+  std::vector<int16_t> block(2 * 1000, 1);
+  EXPECT_EQ(wav.write(block), OutputEvent::None);  // not open: nothing happens
+  EXPECT_EQ(wav.finish(), "");
+}
+
 TEST(WavWriter, EmptyRecordingIsAValidFile) {
   const auto path = temp_path("empty.wav");
   WavWriter wav;
@@ -128,7 +188,8 @@ TEST(RunReport, JsonHasEveryField) {
   EXPECT_EQ(report_json({RunEnd::SwitchedOff, 0, 18446744073709551615u, 0, 0}),
             "{\"ended\": \"switched-off\", \"exit_code\": 0, \"frames\": "
             "18446744073709551615, \"timer_interrupts\": 0, \"bios_ticks\": 0}\n");
-  EXPECT_NE(write_report("/nonexistent-dir/r.json", {}), "");
+  EXPECT_EQ(write_report("/nonexistent-dir/r.json", {}), "No such file or directory");
+  EXPECT_EQ(write_report("/dev/full", {}), "No space left on device");
 }
 
 TEST(Console, TerminalShowsCodePage437Glyphs) {
@@ -151,9 +212,8 @@ TEST(Console, PipeGetsTheBytesUnchangedAndTerminalTheGlyphs) {
   for (const bool translate : {false, true}) {
     FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    Console console(file, translate);
-    console.write(text);
-    console.flush();
+    Console console(fileno(file), translate);
+    EXPECT_EQ(console.write(text), OutputEvent::None);
     std::rewind(file);
     char buffer[64];
     const size_t n = std::fread(buffer, 1, sizeof buffer, file);
@@ -163,6 +223,17 @@ TEST(Console, PipeGetsTheBytesUnchangedAndTerminalTheGlyphs) {
                              : std::string(reinterpret_cast<const char*>(text),
                                            sizeof text));
   }
+}
+
+TEST(Console, FailsOnceWithTheReasonAndThenDrops) {
+  const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  Console console(fd, false);
+  const uint8_t text[] = {'h', 'i'};
+  EXPECT_EQ(console.write(text), OutputEvent::Failed);
+  EXPECT_EQ(console.error(), "No space left on device");
+  EXPECT_EQ(console.write(text), OutputEvent::None);
+  ::close(fd);
 }
 
 }  // namespace
@@ -202,10 +273,27 @@ TEST(PortTrace, FileGetsOnlyTracedAccesses) {
     ASSERT_EQ(trace.open(path.string()), "");
     trace.record(3, PortDirection::Out, 0x43, 0x36, false);
     trace.record(3, PortDirection::In, 0x3DA, 0x08, false);
-    trace.record(4, PortDirection::In, 0x325, 0xE0, false);
+    trace.record(18446744073709551615u, PortDirection::In, 0x325, 0xE0FF, true);
   }
   const std::vector<uint8_t> b = read_bytes(path);
-  EXPECT_EQ(std::string(b.begin(), b.end()), "3 out 43 36\n4 in 325 e0\n");
+  EXPECT_EQ(std::string(b.begin(), b.end()),
+            "3 out 43 36\n18446744073709551615 in 325 e0ff\n");
+}
+
+TEST(PortTrace, FailureIsReportedOnceWithTheReason) {
+  PortTrace trace;
+  ASSERT_EQ(trace.open("/dev/full"), "");
+  int failures = 0;
+  for (int i = 0; i < 100'000; ++i)
+    failures += trace.record(i, PortDirection::Out, 0x20, 0x20, false) == OutputEvent::Failed;
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(trace.error(), "No space left on device");
+  EXPECT_EQ(trace.finish(), "");  // already reported
+
+  PortTrace short_trace;  // a failure at the end is the end's to report
+  ASSERT_EQ(short_trace.open("/dev/full"), "");
+  short_trace.record(1, PortDirection::Out, 0x20, 0x20, false);
+  EXPECT_EQ(short_trace.finish(), "No space left on device");
 }
 
 }  // namespace

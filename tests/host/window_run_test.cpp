@@ -5,73 +5,19 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
-#include <thread>
 
 #include "tests/host/child_process.h"
 #include "tests/host/host_run_support.h"
 #include "platform/host/window_geometry.h"
 #include "tests/host/png_reader.h"
 #include "tests/host/x11_windows.h"
+#include "tests/host/xvfb.h"
 
 namespace host::test {
 namespace {
 
-constexpr const char* xvfb_path = "/usr/bin/Xvfb";
-
-// A private X server for the test suite.
-class XvfbTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (access(xvfb_path, X_OK) != 0) return;
-    server_ = new Child({xvfb_path, "-displayfd", "1", "-screen", "0",
-                         "1024x768x24", "-nolisten", "tcp"});
-    // Xvfb writes its display number once it accepts clients.
-    std::string number;
-    for (int i = 0; i < 500 && number.find('\n') == std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      number = read_file(server_->out_path());
-    }
-    if (number.find('\n') != std::string::npos)
-      display_ = ":" + number.substr(0, number.find('\n'));
-  }
-  static void TearDownTestSuite() {
-    if (server_ != nullptr) {
-      server_->send(SIGTERM);
-      server_->wait(5000);
-    }
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (access(xvfb_path, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
-  }
-
-  // Under AddressSanitizer the leak check is left to the headless tests: the
-  // system's SDL, D-Bus and Mesa libraries keep blocks to the end.
-  std::vector<std::string> environment(const char* audio = "dummy") const {
-    return {"DISPLAY=" + display_, std::string("SDL_AUDIODRIVER=") + audio,
-            "ASAN_OPTIONS=detect_leaks=0"};
-  }
-
-  bool close_window() const { return x11_close_window(display_, "TORMIEL"); }
-  bool window_exists() const { return x11_window_exists(display_, "TORMIEL"); }
-
-  bool wait_for_window() const {
-    for (int i = 0; i < 500; ++i) {
-      if (window_exists()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
-  static Child* server_;
-  static std::string display_;
-};
-
-Child* XvfbTest::server_ = nullptr;
-std::string XvfbTest::display_;
+// The window host's tests, each on the suite's private X server.
+class XvfbTest : public WithXvfb<> {};
 
 TEST_F(XvfbTest, WindowShowsTheSameScreenAsTheHeadlessHost) {
   const auto script = scratch("window.mouse");
@@ -81,12 +27,12 @@ TEST_F(XvfbTest, WindowShowsTheSameScreenAsTheHeadlessHost) {
   const Finished window = run_child(
       {probe_path(), "--frames", "30", "--scale", "2", "--mouse", script.string(),
        "--screenshot", "20:" + window_png.string(), "--report", report.string()},
-      20'000, environment());
-  ASSERT_EQ(window.status, 0) << window.err;
+      wait_ms, window_environment());
+  ASSERT_EQ(window.status, 0) << window;
   const Finished headless = run_child(
       {probe_path(), "--headless", "--frames", "30", "--mouse", script.string(),
        "--screenshot", "20:" + headless_png.string()});
-  ASSERT_EQ(headless.status, 0) << headless.err;
+  ASSERT_EQ(headless.status, 0) << headless;
   const PngImage a = read_png(window_png.string());
   const PngImage b = read_png(headless_png.string());
   ASSERT_EQ(a.error, "");
@@ -105,7 +51,7 @@ TEST_F(XvfbTest, WindowShowsTheSameScreenAsTheHeadlessHost) {
   // The timer ran on the audio clock: about 1,000 interrupts a second.
   const std::string r = read_file(report.string());
   EXPECT_EQ(report_ended(r), "switched-off");
-  EXPECT_GT(*report_number(r, "timer_interrupts"), 150u);
+  EXPECT_GT(report_number(r, "timer_interrupts").value_or(0), 150u);
   EXPECT_EQ(window.out, headless.out);
 }
 
@@ -117,23 +63,22 @@ TEST_F(XvfbTest, WindowShowsTheContentsPageAsTheHeadlessHostDoes) {
   const auto headless_png = scratch("contents.png");
   const Finished headless = run_child(
       {DISKMAG_PATH, "--headless", "--frames", "60", "--screenshot", "60:" + headless_png.string()});
-  ASSERT_EQ(headless.status, 0) << headless.err;
+  ASSERT_EQ(headless.status, 0) << headless;
   const PngImage expected = read_png(headless_png.string());
   ASSERT_EQ(expected.error, "");
 
-  Child window({DISKMAG_PATH, "--scale", "2"}, environment());
-  ASSERT_TRUE(wait_for_window());
+  Child window({DISKMAG_PATH, "--scale", "2"}, window_environment());
+  ASSERT_TRUE(wait_for_window(window));
   // Start-up and the 17 frames of the reveal take well under a second. The
   // X pointer may rest over the window, so the cursor may stand elsewhere
   // than in the headless run: two 10 x 10 sprites' worth of pixels may differ.
-  WindowPixels shown;
-  bool same = false;
-  for (int attempt = 0; attempt < 40 && !same; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!x11_capture_window(display_, "TORMIEL", shown)) continue;
+  int differing = -1;
+  const auto shows_contents = [&] {
+    WindowPixels shown;
+    if (!x11_capture_window(display(), window_title, shown)) return false;
     const Rect picture = letterbox(shown.width, shown.height);
-    if (picture.width <= 0) continue;
-    int differing = 0;
+    if (picture.width <= 0) return false;
+    differing = 0;
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
         const int wx = picture.x + (2 * x + 1) * picture.width / 640;
@@ -144,12 +89,14 @@ TEST_F(XvfbTest, WindowShowsTheContentsPageAsTheHeadlessHostDoes) {
                      shown.rgb[w + 2] != expected.rgb[e + 2];
       }
     }
-    same = differing <= 200;
-  }
-  EXPECT_TRUE(same) << "the window never showed the contents page as headless does";
-  EXPECT_TRUE(close_window());
-  const Finished ended = window.wait(10'000);
-  EXPECT_EQ(ended.status, 0) << ended.err;
+    return differing <= 200;
+  };
+  EXPECT_TRUE(wait_until(window, "the contents page as headless shows it", shows_contents,
+                         wait_ms, 50))
+      << "pixels differing at the last look: " << differing;
+  EXPECT_TRUE(close_window(window));
+  const Finished ended = window.wait();
+  EXPECT_EQ(ended.status, 0) << ended;
   EXPECT_EQ(ended.out, headless.out);
 }
 #endif
@@ -158,44 +105,47 @@ TEST_F(XvfbTest, WithoutAnAudioDeviceTheTimerFollowsTheWallClock) {
   const auto report = scratch("silent.json");
   const auto started = std::chrono::steady_clock::now();
   const Finished run = run_child({probe_path(), "--frames", "70", "--report", report.string()},
-                                 20'000, environment("no-such-driver"));
+                                 wait_ms, window_environment("no-such-driver"));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.status, 0) << run;
   EXPECT_NE(run.err.find("running silent"), std::string::npos);
   const std::string r = read_file(report.string());
   EXPECT_EQ(report_number(r, "frames"), 70u);
   // 70 retraces of the wall clock are one second: about 1,000 interrupts.
   EXPECT_GE(seconds, 0.9);
-  EXPECT_NEAR(static_cast<double>(*report_number(r, "timer_interrupts")), 1000.0, 250.0);
+  EXPECT_NEAR(static_cast<double>(report_number(r, "timer_interrupts").value_or(0)), 1000.0, 250.0);
 }
 
+// Closed or terminated once the probe has shown its first frame (its
+// screenshot of frame 1 is there): the machine is switched off either way.
 TEST_F(XvfbTest, ClosingTheWindowSwitchesTheMachineOff) {
-  const auto report = scratch("closed.json");
-  Child child({probe_path(), "--report", report.string()}, environment());
-  ASSERT_TRUE(wait_for_window());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(close_window());
-  const Finished run = child.wait(10000);
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.status, 0) << run.err;
+  const auto report = scratch("closed.json"), first_frame = scratch("closed-1.png");
+  Child child({probe_path(), "--report", report.string(), "--screenshot",
+               "1:" + first_frame.string()},
+              window_environment());
+  ASSERT_TRUE(wait_for_window(child));
+  ASSERT_TRUE(wait_until(child, "the first frame", [&] { return file_exists(first_frame); }));
+  ASSERT_TRUE(close_window(child));
+  const Finished run = child.wait();
+  EXPECT_EQ(run.status, 0) << run;
   EXPECT_EQ(report_ended(read_file(report.string())), "switched-off");
 }
 
 TEST_F(XvfbTest, SigtermSwitchesTheMachineOff) {
-  const auto report = scratch("terminated.json");
-  Child child({probe_path(), "--report", report.string()}, environment());
-  ASSERT_TRUE(wait_for_window());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto report = scratch("terminated.json"), first_frame = scratch("terminated-1.png");
+  Child child({probe_path(), "--report", report.string(), "--screenshot",
+               "1:" + first_frame.string()},
+              window_environment());
+  ASSERT_TRUE(wait_for_window(child));
+  ASSERT_TRUE(wait_until(child, "the first frame", [&] { return file_exists(first_frame); }));
   child.send(SIGTERM);
-  const Finished run = child.wait(10000);
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.status, 0) << run.err;
+  const Finished run = child.wait();
+  EXPECT_EQ(run.status, 0) << run;
   const std::string r = read_file(report.string());
   EXPECT_EQ(report_ended(r), "switched-off");
-  // The program ran on the display's clock before the signal (a loaded
-  // machine may start it late, so no exact count).
-  EXPECT_GT(*report_number(r, "frames"), 0u);
+  // The program ran on the display's clock before the signal.
+  EXPECT_GT(report_number(r, "frames").value_or(0), 0u) << r;
 }
 
 }  // namespace

@@ -1,11 +1,22 @@
-// Looking for the host's window on an X server and asking it to close, as a
-// window manager does (kept apart: Xlib's macros clash with GoogleTest).
+// Asking a private X server about the host's window, and asking the window
+// to close as a window manager does (kept apart: Xlib's macros clash with
+// GoogleTest).
+//
+// Xlib has no timeout: a stalled server would hold a test in XOpenDisplay or
+// in a reply for good. Every call here therefore runs in a forked copy of the
+// test process, connects afresh, and is given up (the copy killed) after
+// `x11_call_ms`; a call given up reports failure like any other.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace host::test {
+
+inline constexpr int x11_call_ms = 10'000;
+
+// True when the display accepts a client and answers it.
+bool x11_display_answers(const std::string& display);
 
 bool x11_window_exists(const std::string& display, const std::string& title);
 // Sends WM_DELETE_WINDOW; false when no such window is there.

@@ -61,14 +61,14 @@ TEST(FarConstant, PlacedOnceInTheLoadImageBehindThePspAndKeyedByPointer) {
 }
 
 TEST(FarConstantDeathTest, AnImageLargerThanTheProgramsBlockStopsTheRun) {
-  EXPECT_DEATH(
-      {
-        TestMachine pc;
-        static const std::array<uint8_t, 0x1000> big{};
-        platform::dos::resize_memory(platform::dos::own_block(), 0x100);
-        platform::far_constant(big.data(), big.size());
-      },
-      "no room for 4096 more bytes in the program's block of 0x100 paragraphs");
+  static const std::array<uint8_t, 0x1000> big{};
+  const auto place_in_a_small_block = [] {
+    TestMachine pc;
+    platform::dos::resize_memory(platform::dos::own_block(), 0x100);
+    platform::far_constant(big.data(), big.size());
+  };
+  EXPECT_DEATH(place_in_a_small_block(),
+               "no room for 4096 more bytes in the program's block of 0x100 paragraphs");
 }
 
 #ifndef NDEBUG

@@ -1,6 +1,8 @@
 // The mouse driver: reset, ranges and the host's input.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/mouse.h"
 #include "tests/support/test_machine.h"
 
@@ -55,3 +57,44 @@ TEST(Mouse, PositionsStayInsideTheRanges) {
 }
 
 }  // namespace
+
+// The host's presses and releases, given one by one, against what the
+// program's reads of the buttons see: a press shows in the next read however
+// soon it was released, a held button in every read.
+TEST(Mouse, APressShowsInTheNextReadEvenWhenReleasedBeforeIt) {
+  struct Step {
+    bool read;        // a read by the program, else the host's new buttons
+    uint16_t value;   // the buttons read, or given
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a tap between two reads",
+       {{false, 1}, {false, 0}, {true, 1}, {true, 0}}},
+      {"a press seen, then released",
+       {{false, 1}, {true, 1}, {false, 0}, {true, 0}}},
+      {"a held button repeats",
+       {{false, 2}, {true, 2}, {true, 2}, {true, 2}, {false, 0}, {true, 0}}},
+      {"released and pressed again before a read",
+       {{false, 1}, {true, 1}, {false, 0}, {false, 1}, {true, 1}, {true, 1}}},
+      {"a left tap while the right is held",
+       {{false, 2}, {true, 2}, {false, 3}, {false, 2}, {true, 3}, {true, 2}}},
+      {"two taps of different buttons",
+       {{false, 1}, {false, 0}, {false, 4}, {false, 0}, {true, 5}, {true, 0}}},
+  };
+  for (const Case& c : cases) {
+    TestMachine pc;
+    platform::mouse::reset();
+    size_t step = 0;
+    for (const Step s : c.steps) {
+      ++step;
+      if (s.read) {
+        EXPECT_EQ(platform::mouse::read().buttons, s.value) << c.what << ", step " << step;
+      } else {
+        pc->set_mouse_buttons(s.value);
+      }
+    }
+  }
+}

@@ -2,8 +2,13 @@
 // timer, the card's ports, switching off, and the lock between threads.
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -176,6 +181,25 @@ TEST(TimeDeathTest, SpinningWithoutTimePassingAborts) {
 
 std::atomic<int> threaded_calls{0};
 
+// True once the thread `tid` (0 until it has started) of this process is
+// asleep; false when it is not within a minute.
+bool sleeps_soon(const std::atomic<pid_t>& tid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (tid != 0) {
+      std::ifstream stat("/proc/self/task/" + std::to_string(tid.load()) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      // pid (name) state ...: the state follows the name's last ')'.
+      const size_t name_end = line.rfind(')');
+      if (name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S')
+        return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 TEST(Threads, AnAudioThreadWaitsForTheProgramsSti) {
   TestMachine pc(no_card());
   threaded_calls = 0;
@@ -185,11 +209,14 @@ TEST(Threads, AnAudioThreadWaitsForTheProgramsSti) {
   }));
   program_pit(1193);
   platform::disable_interrupts();
-  std::thread audio([&pc] {
+  std::atomic<pid_t> audio_thread{0};
+  std::thread audio([&pc, &audio_thread] {
     std::vector<int16_t> out(2 * 441);
+    audio_thread = static_cast<pid_t>(syscall(SYS_gettid));
     pc->render_audio(out.data(), 441);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Until the audio thread sleeps: it waits for the lock.
+  EXPECT_TRUE(sleeps_soon(audio_thread));
   EXPECT_EQ(threaded_calls.load(), 0);
   EXPECT_EQ(pc->ms_elapsed(), 0u);  // the render waits for the lock too
   platform::enable_interrupts();

@@ -1,9 +1,10 @@
-// Damaged modules made from the real ones of Debian's game data packages,
-// each under the magazine's file name: the magazine starts, plays it for a
-// minute of machine time while the mouse reads pages, and ends on the right
-// button with exit code 0. Run under ASan and UBSan, a case that reaches
-// outside the loader's tables and buffers ends the binary. Skipped when the
-// packages are not installed.
+// Damaged modules made from the magazine's own built tune and from the real
+// ones of Debian's game data packages, each under the magazine's file name:
+// the magazine starts, plays it for a minute of machine time while the mouse
+// reads pages, and ends on the right button with exit code 0. Run under ASan
+// and UBSan, a case that reaches outside the loader's tables and buffers
+// ends the binary. The game modules' cases are skipped when the packages are
+// not installed; the built tune's always run.
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,9 +158,21 @@ Session expect_magazine_works(const Bytes& module) {
   return session;
 }
 
-class DamagedModules : public testing::Test {
+// Where the undamaged modules come from.
+enum class Source { built_tune, game_data };
+
+std::string source_name(const testing::TestParamInfo<Source>& info) {
+  return info.param == Source::built_tune ? "BuiltTune" : "GameData";
+}
+
+class DamagedModules : public testing::TestWithParam<Source> {
  protected:
   void SetUp() override {
+    if (GetParam() == Source::built_tune) {
+      modules_ = {read_bytes(DM_MUSIC_MODULE)};
+      ASSERT_TRUE(is_protracker(modules_.front())) << DM_MUSIC_MODULE;
+      return;
+    }
     modules_ = real_modules();
     if (modules_.empty()) GTEST_SKIP() << "tecnoballz-data and madbomber-data are not installed";
   }
@@ -183,19 +196,22 @@ class DamagedModules : public testing::Test {
   std::vector<Bytes> modules_;
 };
 
-TEST_F(DamagedModules, TheUndamagedModulePlaysThrough) { EXPECT_TRUE(expect_magazine_works(base()).loaded); }
+TEST_P(DamagedModules, TheUndamagedModulePlaysThrough) { EXPECT_TRUE(expect_magazine_works(base()).loaded); }
 
-TEST_F(DamagedModules, CutAtEverySectionBoundary) { play_all(cuts(base())); }
+TEST_P(DamagedModules, CutAtEverySectionBoundary) { play_all(cuts(base())); }
 
-TEST_F(DamagedModules, RandomBitFlips) {
+TEST_P(DamagedModules, RandomBitFlips) {
   play_all(bit_flips(base(), 4, 40, 1995));
-  play_all(bit_flips(modules_.back(), 2, 40, 13));
+  if (modules_.size() > 1) play_all(bit_flips(modules_.back(), 2, 40, 13));
 }
 
-TEST_F(DamagedModules, DamagedFieldsAndCells) { play_all(field_damage(base())); }
+TEST_P(DamagedModules, DamagedFieldsAndCells) { play_all(field_damage(base())); }
+
+INSTANTIATE_TEST_SUITE_P(Sources, DamagedModules, testing::Values(Source::built_tune, Source::game_data),
+                         source_name);
 
 // An Extended Module under a ".mod" name: no signature the loader knows.
-TEST_F(DamagedModules, AFileThatIsNoModule) {
+TEST(NotAModule, AnExtendedModuleUnderTheMagazinesName) {
   const fs::path path = tecnoballz / "area1-game2.mod";
   if (!fs::exists(path)) GTEST_SKIP() << path.filename() << " is not installed";
   expect_magazine_works(read_bytes(path));

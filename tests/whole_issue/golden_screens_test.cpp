@@ -53,7 +53,7 @@ Shots take_shots() {
        "--screenshot", "30:" + (dir / "a.png").string(),
        "--screenshot", "95:" + (dir / "b.png").string(),
        "--screenshot", "225:" + (dir / "c.png").string()});
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 0) << run;
   Shots shots{host::read_png((dir / "a.png").string()), host::read_png((dir / "b.png").string()),
               host::read_png((dir / "c.png").string())};
   std::filesystem::remove_all(dir);
@@ -73,7 +73,7 @@ TEST(GoldenScreens, ContentsAndEntry17FromBothPages) {
   // or the cursor changes them; print the new values and check the PNGs by
   // eye before updating.
   constexpr uint64_t contents_golden = 0x4b4541b2f6a16e1bULL;
-  constexpr uint64_t article_golden = 0x2a2f249e0396c6bfULL;
+  constexpr uint64_t article_golden = 0x8206bfca8ffd5a8fULL;
   EXPECT_EQ(fnv1a(shots.contents.rgb), contents_golden)
       << std::hex << "contents page 0: 0x" << fnv1a(shots.contents.rgb);
   EXPECT_EQ(fnv1a(shots.from_page_0.rgb), article_golden)

@@ -84,7 +84,7 @@ TEST(ReadWholeIssue, TheSameScriptThroughTheHeadlessHost) {
   const auto run = host::test::run_child(
       {DISKMAG_PATH, "--headless", "--mouse", script.string(), "--report", report.string()},
       120'000);
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 0) << run;
   EXPECT_TRUE(ends_with(run.out, farewell));
   const std::string json = host::test::read_file(report.string());
   EXPECT_NE(json.find("\"ended\": \"exit\""), std::string::npos) << json;

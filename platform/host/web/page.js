@@ -1,0 +1,550 @@
+// The web host's page side: the monitor (a canvas for mode 13h, an 80 x 25
+// text screen for the console), the mouse, the speakers (an AudioWorklet fed
+// from this thread) and the machine's power switch.
+//
+// Each run of the machine is a fresh instance of the WebAssembly module
+// (diskmag.js, built from platform/host/web/web_host.cpp): a dropped module
+// file switches the running one off and boots a new one with the file as
+// tormiel.mo4.
+'use strict';
+
+(() => {
+  const SCREEN_WIDTH = 320;
+  const SCREEN_HEIGHT = 200;
+  // The card's rate with the 20 voices the magazine runs it at: asked of the
+  // browser, so its output is played frame for frame.
+  const CARD_RATE_HZ = 30870;
+  // Sound queued ahead of the speakers: what the main thread may be late by.
+  const QUEUE_MS = 52;
+  // How long the start-up's console lines stay before mode 13h replaces them.
+  const TEXT_HOLD_MS = 400;
+  const MODULE_FILE = 'tormiel.mo4';
+
+  const screen = document.getElementById('screen');
+  const canvas = document.getElementById('picture');
+  const textView = document.getElementById('text');
+  const overlay = document.getElementById('overlay');
+  const context2d = canvas.getContext('2d', { alpha: false });
+  const picture = context2d.createImageData(SCREEN_WIDTH, SCREEN_HEIGHT);
+
+  // --- The monitor ------------------------------------------------------------
+
+  // The 4:3 picture, as large as the window allows, in whole device pixels.
+  function layout() {
+    const dpr = window.devicePixelRatio || 1;
+    const roomWidth = Math.floor(window.innerWidth * dpr);
+    const roomHeight = Math.floor(window.innerHeight * dpr);
+    let width = Math.min(roomWidth, Math.floor(roomHeight * 4 / 3));
+    width -= width % 4;
+    const height = width * 3 / 4;
+    screen.style.width = `${width / dpr}px`;
+    screen.style.height = `${height / dpr}px`;
+    screen.style.left = `${Math.floor((roomWidth - width) / 2) / dpr}px`;
+    screen.style.top = `${Math.floor((roomHeight - height) / 2) / dpr}px`;
+    // Text mode: 25 rows of the full height, 80 narrow columns of the width.
+    const fontPx = height / dpr / 25;
+    const measure = document.createElement('canvas').getContext('2d');
+    measure.font = `${fontPx}px ${getComputedStyle(textView).fontFamily}`;
+    const charWidth = measure.measureText('M').width || fontPx * 0.6;
+    textView.style.fontSize = `${fontPx}px`;
+    textView.style.lineHeight = `${fontPx}px`;
+    textView.style.transform = `scaleX(${width / dpr / 80 / charWidth})`;
+  }
+
+  // The console as DOS shows it: 80 x 25, LF down a line, CR to its start.
+  class TextScreen {
+    constructor(view) {
+      this.view = view;
+      this.clear();
+    }
+
+    clear() {
+      this.rows = Array.from({ length: 25 }, () => new Array(80).fill(' '));
+      this.row = 0;
+      this.column = 0;
+      this.writtenAt = null;
+      this.render();
+    }
+
+    write(text) {
+      if (this.writtenAt === null) this.writtenAt = performance.now();
+      for (const ch of text) {
+        switch (ch) {
+          case '\n': this.lineFeed(); break;
+          case '\r': this.column = 0; break;
+          case '\b': if (this.column > 0) --this.column; break;
+          case '\x07': break;
+          case '\t':
+            do this.put(' '); while (this.column % 8 !== 0);
+            break;
+          default: this.put(ch);
+        }
+      }
+      this.render();
+    }
+
+    put(ch) {
+      this.rows[this.row][this.column] = ch;
+      if (++this.column === 80) {
+        this.column = 0;
+        this.lineFeed();
+      }
+    }
+
+    lineFeed() {
+      if (++this.row === 25) {
+        this.rows.shift();
+        this.rows.push(new Array(80).fill(' '));
+        this.row = 24;
+      }
+    }
+
+    text() {
+      return this.rows.map((row) => row.join('').trimEnd()).join('\n').trimEnd();
+    }
+
+    render() {
+      this.view.textContent = this.text();
+    }
+  }
+
+  const textScreen = new TextScreen(textView);
+
+  function showMode(mode) {
+    screen.classList.toggle('graphics', mode === 0x13);
+  }
+
+  function showOverlay(html, atFoot) {
+    overlay.innerHTML = html;
+    overlay.classList.add('shown');
+    overlay.classList.toggle('at-foot', !!atFoot);
+  }
+
+  function hideOverlay() {
+    overlay.classList.remove('shown');
+  }
+
+  // --- The speakers -----------------------------------------------------------
+
+  // An AudioWorklet that asks this thread for blocks; without one (an old
+  // browser, or a page not served over https or from localhost) the machine's
+  // time follows the wall clock and the magazine runs silent.
+  class Speakers {
+    constructor(renderBlock) {
+      this.renderBlock = renderBlock;
+      this.context = null;
+      this.node = null;
+      this.analyser = null;
+      this.generation = 0;
+      this.underruns = 0;
+      this.queued = 0;
+      this.targetFrames = 0;
+      this.rate = CARD_RATE_HZ;
+      this.wallClock = null;
+    }
+
+    async open() {
+      if (!window.AudioContext || !window.AudioWorkletNode) return false;
+      try {
+        this.context = new AudioContext({ sampleRate: CARD_RATE_HZ, latencyHint: 'interactive' });
+      } catch (e) {
+        this.context = new AudioContext({ latencyHint: 'interactive' });
+      }
+      this.rate = this.context.sampleRate;
+      try {
+        await this.context.audioWorklet.addModule('audio_worklet.js');
+      } catch (e) {
+        this.context.close();
+        this.context = null;
+        return false;
+      }
+      const quantum = 128;
+      const targetFrames = Math.ceil(QUEUE_MS * this.rate / 1000 / quantum) * quantum;
+      this.targetFrames = targetFrames;
+      this.node = new AudioWorkletNode(this.context, 'diskmag-feed', {
+        numberOfInputs: 0,
+        numberOfOutputs: 1,
+        outputChannelCount: [2],
+        processorOptions: { targetFrames },
+      });
+      this.analyser = this.context.createAnalyser();
+      this.analyser.fftSize = 2048;
+      this.node.connect(this.analyser);
+      this.analyser.connect(this.context.destination);
+      this.node.port.onmessage = (event) => this.receive(event.data);
+      return true;
+    }
+
+    receive(message) {
+      if (message.type === 'need') {
+        if (message.generation !== this.generation) return;
+        const samples = this.renderBlock(message.frames);
+        this.node.port.postMessage({ type: 'block', generation: message.generation, samples },
+                                   [samples.buffer]);
+      } else if (message.type === 'stats') {
+        this.underruns = message.underruns;
+        this.queued = message.queued;
+      }
+    }
+
+    // Does the browser let the page play sound without a click?
+    async allowed() {
+      if (!this.context) return true;
+      if (this.context.state === 'running') return true;
+      await Promise.race([this.context.resume(),
+                          new Promise((resolve) => setTimeout(resolve, 150))]);
+      return this.context.state === 'running';
+    }
+
+    // From a click: the browser allows sound from here on.
+    resumeFromGesture() {
+      if (this.context) this.context.resume();
+    }
+
+    // A new stream for a new run: what is queued of the old one is dropped.
+    restart() {
+      ++this.generation;
+      if (this.node) this.node.port.postMessage({ type: 'reset', generation: this.generation });
+      if (!this.context && !this.wallClock) this.startWallClock();
+    }
+
+    startWallClock() {
+      const started = performance.now();
+      let rendered = 0;
+      this.wallClock = setInterval(() => {
+        const due = Math.floor((performance.now() - started) * this.rate / 1000);
+        while (due - rendered >= 128) {
+          const frames = Math.min(due - rendered, 8192);
+          this.renderBlock(frames);
+          rendered += frames;
+        }
+      }, 5);
+    }
+
+    // From the machine's rendering of a frame to the speakers: the queue
+    // ahead of it in the worklet, then the browser's own buffers.
+    latency() {
+      if (!this.context) return null;
+      const browserMs = ((this.context.baseLatency || 0) + (this.context.outputLatency || 0)) * 1000;
+      return {
+        queuedMs: this.queued / this.rate * 1000,
+        queueTargetMs: this.targetFrames / this.rate * 1000,
+        browserMs,
+      };
+    }
+  }
+
+  // --- One run of the machine ----------------------------------------------------
+
+  const wasmModule = (async () => {
+    try {
+      return await WebAssembly.compileStreaming(fetch('diskmag.wasm'));
+    } catch (e) {  // a server that does not say application/wasm
+      const response = await fetch('diskmag.wasm');
+      return WebAssembly.compile(await response.arrayBuffer());
+    }
+  })();
+
+  class Run {
+    constructor(page, moduleBytes) {
+      this.page = page;
+      this.moduleBytes = moduleBytes;
+      this.instance = null;
+      this.ended = false;
+      this.wakeProgram = null;
+      this.finished = new Promise((resolve) => { this.resolveFinished = resolve; });
+    }
+
+    async start(rateHz) {
+      const run = this;
+      const instance = await createDiskmag({
+        noInitialRun: true,
+        instantiateWasm(imports, receive) {
+          wasmModule
+            .then((module) => WebAssembly.instantiate(module, imports)
+              .then((wasm) => receive(wasm, module)))
+            .catch((error) => run.page.fail(`cannot load the machine: ${error}`));
+          return {};
+        },
+        print: (line) => console.log(line),
+        printErr: (line) => console.warn(line),
+        onAbort: (what) => run.page.fail(`the machine stopped: ${what}`),
+        webHost: {
+          consoleWrite: (text) => textScreen.write(text),
+          videoMode: (mode) => run.page.videoMode(run, mode),
+          holdTextScreen: () => run.holdTextScreen(),
+          waitForTime: () => new Promise((resolve) => { run.wakeProgram = resolve; }),
+          programEnded: (how, code) => run.programEnded(how, code),
+        },
+      });
+      this.instance = instance;
+      if (this.moduleBytes) instance.FS.writeFile(MODULE_FILE, this.moduleBytes);
+      instance.callMain([String(rateHz)]);
+    }
+
+    holdTextScreen() {
+      const since = textScreen.writtenAt;
+      const left = since === null ? 0 : since + TEXT_HOLD_MS - performance.now();
+      return new Promise((resolve) => setTimeout(resolve, Math.max(left, 0)));
+    }
+
+    wake() {
+      const resolve = this.wakeProgram;
+      this.wakeProgram = null;
+      if (resolve) resolve();
+    }
+
+    renderAudio(frames) {
+      const samples = new Float32Array(frames * 2);
+      if (!this.instance || this.ended) return samples;
+      const m = this.instance;
+      const wake = m._web_render_audio(frames);
+      const at = m._web_audio_buffer() >> 2;
+      if (at) samples.set(m.HEAPF32.subarray(at, at + frames * 2));
+      if (wake) this.wake();
+      return samples;
+    }
+
+    setMouse(x, y, buttons) {
+      if (this.instance && !this.ended) this.instance._web_set_mouse(x, y, buttons);
+    }
+
+    switchOff() {
+      if (!this.instance || this.ended) return;
+      this.instance._web_switch_off();
+      this.wake();
+    }
+
+    programEnded(how, code) {
+      this.ended = true;
+      this.endedHow = how === 0 ? 'exit' : 'switched-off';
+      this.exitCode = code;
+      this.resolveFinished();
+      this.page.runEnded(this);
+    }
+
+    // Presents the screen when it changed; true when it did.
+    present() {
+      if (!this.instance || this.ended || !this.instance._web_screen_update()) return false;
+      const m = this.instance;
+      const at = m._web_screen_rgba();
+      picture.data.set(m.HEAPU8.subarray(at, at + SCREEN_WIDTH * SCREEN_HEIGHT * 4));
+      context2d.putImageData(picture, 0, 0);
+      return true;
+    }
+
+    frames() {
+      return this.instance && !this.ended ? this.instance._web_frames() : 0;
+    }
+
+    mousePolls() {
+      return this.instance && !this.ended ? this.instance._web_mouse_polls() : 0;
+    }
+
+    timerInterrupts() {
+      return this.instance && !this.ended ? this.instance._web_timer_interrupts() : 0;
+    }
+  }
+
+  // --- The page -----------------------------------------------------------------
+
+  class Page {
+    constructor() {
+      this.state = 'loading';
+      this.run = null;
+      this.runs = 0;
+      this.mode = 0x03;
+      this.moduleBytes = null;
+      this.swallowedButtons = 0;
+      this.pointerEvents = 0;
+      this.firstPictureMs = null;
+      this.presentations = 0;
+      this.animationFrames = 0;
+      this.error = null;
+      this.speakers = new Speakers((frames) => this.renderAudio(frames));
+    }
+
+    async load() {
+      layout();
+      window.addEventListener('resize', layout);
+      this.listen();
+      const tune = fetch(MODULE_FILE)
+        .then((response) => (response.ok ? response.arrayBuffer() : null))
+        .then((buffer) => (buffer ? new Uint8Array(buffer) : null))
+        .catch(() => null);
+      const audio = await this.speakers.open();
+      this.moduleBytes = await tune;
+      await wasmModule;
+      requestAnimationFrame(() => this.animate());
+      if (!audio) console.warn('diskmag: no AudioWorklet here; the magazine runs silent');
+      if (await this.speakers.allowed()) {
+        this.boot();
+      } else {
+        this.state = 'click-to-start';
+        showOverlay('Click to start<small>The magazine plays music; the browser waits ' +
+                    'for a click before it lets a page make sound.</small>');
+      }
+    }
+
+    boot() {
+      hideOverlay();
+      textScreen.clear();
+      this.videoMode(null, 0x03);
+      this.state = 'running';
+      ++this.runs;
+      this.speakers.restart();
+      this.run = new Run(this, this.moduleBytes);
+      this.run.start(this.speakers.rate).catch((error) => this.fail(String(error)));
+    }
+
+    // A module file dropped on the page: the machine starts again with it.
+    async restartWith(bytes) {
+      this.moduleBytes = bytes;
+      if (this.state === 'click-to-start' || this.state === 'loading') return;
+      const old = this.run;
+      if (old && !old.ended) {
+        this.state = 'restarting';
+        old.switchOff();
+        await old.finished;
+      }
+      this.boot();
+    }
+
+    renderAudio(frames) {
+      return this.run ? this.run.renderAudio(frames) : new Float32Array(frames * 2);
+    }
+
+    videoMode(run, mode) {
+      if (run && run !== this.run) return;
+      this.mode = mode & 0x7F;
+      if ((mode & 0x80) === 0 && this.mode === 0x03) textScreen.clear();
+      showMode(this.mode);
+    }
+
+    runEnded(run) {
+      if (run !== this.run) return;
+      if (run.endedHow === 'switched-off') return;  // a restart follows
+      this.state = 'ended';
+      this.exitCode = run.exitCode;
+      showMode(0x03);
+      showOverlay('Click to read the magazine again', true);
+    }
+
+    fail(message) {
+      if (this.state === 'error') return;
+      this.state = 'error';
+      this.error = message;
+      console.error(`diskmag: ${message}`);
+      showMode(0x03);
+      showOverlay(`The machine has stopped.<small>${message.replace(/[<&]/g, '')}</small>`);
+    }
+
+    animate() {
+      ++this.animationFrames;
+      if (this.run && this.mode === 0x13 && this.run.present()) {
+        ++this.presentations;
+        if (this.firstPictureMs === null && this.run.frames() >= 1) {
+          this.firstPictureMs = performance.now();
+        }
+      }
+      requestAnimationFrame(() => this.animate());
+    }
+
+    // The mouse in the picture's 320 x 200 pixels, at any size.
+    pointer(event) {
+      const box = screen.getBoundingClientRect();
+      const x = Math.floor((event.clientX - box.left) * SCREEN_WIDTH / box.width);
+      const y = Math.floor((event.clientY - box.top) * SCREEN_HEIGHT / box.height);
+      // DOM buttons: 1 left, 2 right, 4 middle, as INT 33h has them. A
+      // button that started the page is kept from the magazine until it is
+      // let go.
+      const buttons = event.buttons & 7;
+      this.swallowedButtons &= buttons;
+      ++this.pointerEvents;
+      if (this.run) {
+        this.run.setMouse(Math.min(Math.max(x, 0), SCREEN_WIDTH - 1),
+                          Math.min(Math.max(y, 0), SCREEN_HEIGHT - 1),
+                          buttons & ~this.swallowedButtons);
+      }
+    }
+
+    listen() {
+      const onPointer = (event) => {
+        if (event.type === 'pointerdown') {
+          if (this.state === 'click-to-start' || this.state === 'ended') {
+            event.preventDefault();
+            this.swallowedButtons = event.buttons & 7;
+            if (this.state === 'click-to-start') {
+              this.speakers.resumeFromGesture();
+              this.boot();
+            } else if (event.button === 0) {
+              this.boot();
+            }
+            return;
+          }
+          screen.setPointerCapture(event.pointerId);
+        }
+        event.preventDefault();
+        this.pointer(event);
+      };
+      for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel']) {
+        screen.addEventListener(type, onPointer);
+      }
+      // No context menu, no middle-button scrolling, no text selection.
+      screen.addEventListener('contextmenu', (event) => event.preventDefault());
+      screen.addEventListener('mousedown', (event) => event.preventDefault());
+
+      const hasFiles = (event) => event.dataTransfer &&
+        Array.from(event.dataTransfer.types || []).includes('Files');
+      document.addEventListener('dragover', (event) => {
+        if (!hasFiles(event)) return;
+        event.preventDefault();
+        event.dataTransfer.dropEffect = 'copy';
+        screen.classList.add('dropping');
+      });
+      document.addEventListener('dragleave', () => screen.classList.remove('dropping'));
+      document.addEventListener('drop', (event) => {
+        screen.classList.remove('dropping');
+        if (!hasFiles(event)) return;
+        event.preventDefault();
+        const file = event.dataTransfer.files[0];
+        if (!file) return;
+        file.arrayBuffer()
+          .then((buffer) => this.restartWith(new Uint8Array(buffer)))
+          .catch((error) => this.fail(`cannot read ${file.name}: ${error}`));
+      });
+    }
+
+    status() {
+      const run = this.run;
+      return {
+        state: this.state,
+        runs: this.runs,
+        mode: this.mode,
+        frames: run ? run.frames() : 0,
+        timerInterrupts: run ? run.timerInterrupts() : 0,
+        mousePolls: run ? run.mousePolls() : 0,
+        exitCode: this.exitCode === undefined ? null : this.exitCode,
+        text: textScreen.text(),
+        pointerEvents: this.pointerEvents,
+        presentations: this.presentations,
+        animationFrames: this.animationFrames,
+        firstPictureMs: this.firstPictureMs,
+        sampleRate: this.speakers.rate,
+        audio: !!this.speakers.context,
+        audioState: this.speakers.context ? this.speakers.context.state : null,
+        underruns: this.speakers.underruns,
+        latency: this.speakers.latency(),
+        error: this.error,
+      };
+    }
+  }
+
+  const page = new Page();
+  // For a look from the browser's console (and the page's tests).
+  window.diskmag = {
+    status: () => page.status(),
+    get analyser() { return page.speakers.analyser; },
+  };
+  page.load().catch((error) => page.fail(String(error)));
+})();

@@ -1,0 +1,213 @@
+// The web host: the magazine on the emulated PC inside a browser tab.
+//
+// One thread. The page (page.js) drives everything from the browser's event
+// loop: its audio worklet asks for blocks of sound, and rendering them is
+// what moves machine time, so the 1 kHz timer, the music and the display's
+// retraces all follow the audio clock, in a hidden tab too. The program runs
+// until it waits for a retrace that machine time has not reached; there it is
+// suspended (ASYNCIFY) and the page goes on. A block that carries time past
+// that retrace wakes it again.
+//
+// The page's side of the calls below is `Module.webHost` (page.js); the
+// exports are called by the page between the program's waits.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frame/frame.h"
+#include "platform/host/console.h"
+#include "platform/host/web/audio_feed.h"
+#include "platform/host/web/web_screen.h"
+#include "platform/machine/machine.h"
+
+namespace {
+
+// --- The page's side ----------------------------------------------------------
+
+// Console text as UTF-8, the code page 437 glyphs of a PC's text screen; the
+// bytes the DOS console acts on (LF, CR, BS, TAB, BEL) stay as they are.
+EM_JS(void, page_console_write, (const char* utf8, int length), {
+  Module.webHost.consoleWrite(UTF8ToString(utf8, length));
+});
+// INT 10h set mode: 0x03 or 0x13, with bit 7 when the screen is kept.
+EM_JS(void, page_video_mode, (int mode), { Module.webHost.videoMode(mode); });
+// Before the text screen gives way to mode 13h: until its lines have been on
+// show for a moment, as on a PC, where loading the music takes that long.
+EM_ASYNC_JS(void, page_hold_text_screen, (), {
+  await Module.webHost.holdTextScreen();
+});
+// The program waits for machine time to pass: resolved by the page when a
+// block of sound has carried it far enough (or to switch the machine off).
+EM_ASYNC_JS(void, page_wait_for_time, (), {
+  await Module.webHost.waitForTime();
+});
+// 0: the program exited with `code`; 1: the machine was switched off.
+EM_JS(void, page_program_ended, (int how, int code), {
+  Module.webHost.programEnded(how, code);
+});
+
+// --- The host ---------------------------------------------------------------
+
+// The display follows machine time, which only the audio moves on.
+class AudioPacedClock final : public machine::VideoClock {
+ public:
+  explicit AudioPacedClock(machine::Machine& machine) : machine_(machine) {}
+
+  uint64_t now_ticks() override { return machine_.now_ticks(); }
+
+  void wait_until(uint64_t tick) override {
+    if (machine_.now_ticks() >= tick) return;
+    wake_tick_ = tick;
+    waiting_ = true;
+    page_wait_for_time();
+    waiting_ = false;
+  }
+
+  // Has time reached what the program waits for?
+  bool wake_due() const {
+    return waiting_ && machine_.now_ticks() >= wake_tick_;
+  }
+
+ private:
+  machine::Machine& machine_;
+  uint64_t wake_tick_ = 0;
+  bool waiting_ = false;
+};
+
+machine::MachineConfig web_machine_config() {
+  machine::MachineConfig config;
+  config.mouse_buttons = 3;       // left, right and middle
+  config.single_threaded = true;  // the browser's one thread does it all
+  return config;
+}
+
+// Largest audio request the page makes at once.
+constexpr uint32_t max_audio_frames = 8192;
+
+struct WebHost {
+  explicit WebHost(uint32_t output_rate_hz)
+      : machine(web_machine_config()),
+        installer(machine),
+        clock(machine),
+        feed(output_rate_hz) {}
+
+  machine::Machine machine;
+  machine::Installer installer;
+  AudioPacedClock clock;
+  host::web::AudioFeed feed;
+  host::web::WebScreen screen;
+  float audio[2 * max_audio_frames] = {};
+};
+
+WebHost* current_host = nullptr;
+
+void write_console(const uint8_t* bytes, std::size_t count) {
+  std::string text;
+  text.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) text += host::cp437_to_utf8(bytes[i]);
+  page_console_write(text.data(), static_cast<int>(text.size()));
+}
+
+// INT 33h function 3 calls: how often the program has looked at the mouse.
+uint64_t mouse_polls = 0;
+
+void observe_service(const machine::ServiceCall& call) {
+  if (call.interrupt == 0x33 && call.ax == 0x0003) ++mouse_polls;
+  if (call.interrupt != 0x10 || (call.ax & 0xFF00) != 0) return;  // not set mode
+  const int mode = call.ax & 0xFF;
+  if ((mode & 0x7F) != 0x03 && (mode & 0x7F) != 0x13) return;
+  if ((mode & 0x7F) == 0x13) page_hold_text_screen();
+  page_video_mode(mode);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Renders `frames` frames of sound (at most max_audio_frames) into the
+// buffer of web_audio_buffer(); silence when no program runs. Returns 1 when
+// the program's wait is over and the page should wake it.
+EMSCRIPTEN_KEEPALIVE int web_render_audio(uint32_t frames) {
+  if (current_host == nullptr) return 0;
+  WebHost& h = *current_host;
+  if (frames > max_audio_frames) frames = max_audio_frames;
+  h.feed.render(h.machine, h.audio, frames);
+  return h.clock.wake_due() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE float* web_audio_buffer() {
+  return current_host != nullptr ? current_host->audio : nullptr;
+}
+
+// The mouse in the driver's 320 x 200 pixels; buttons as INT 33h reports
+// them (bit 0 left, 1 right, 2 middle).
+EMSCRIPTEN_KEEPALIVE void web_set_mouse(int x, int y, int buttons) {
+  if (current_host == nullptr) return;
+  current_host->machine.set_mouse_position(x, y);
+  current_host->machine.set_mouse_buttons(static_cast<uint16_t>(buttons));
+}
+
+// The program ends at its next wait point (the page then wakes it).
+EMSCRIPTEN_KEEPALIVE void web_switch_off() {
+  if (current_host != nullptr) current_host->machine.switch_off();
+}
+
+// Converts the screen for the canvas when it changed; the pixels are at
+// web_screen_rgba(). Returns 1 when they changed.
+EMSCRIPTEN_KEEPALIVE int web_screen_update() {
+  if (current_host == nullptr) return 0;
+  return current_host->screen.update(current_host->machine) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_screen_rgba() {
+  return current_host != nullptr ? current_host->screen.rgba() : nullptr;
+}
+
+// Retrace starts the program has seen, its reads of the mouse, and timer
+// interrupts delivered.
+EMSCRIPTEN_KEEPALIVE double web_frames() {
+  return current_host != nullptr
+             ? static_cast<double>(current_host->machine.frames())
+             : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE double web_mouse_polls() {
+  return static_cast<double>(mouse_polls);
+}
+EMSCRIPTEN_KEEPALIVE double web_timer_interrupts() {
+  return current_host != nullptr
+             ? static_cast<double>(current_host->machine.timer_interrupts())
+             : 0.0;
+}
+
+}  // extern "C"
+
+// The page calls main with the audio output's rate as its one argument. It
+// puts the module file, when there is one, into the current folder first.
+int main(int argc, char** argv) {
+  const uint32_t rate_hz =
+      argc > 1 ? static_cast<uint32_t>(std::stoul(argv[1])) : 30870;
+  auto host = std::make_unique<WebHost>(rate_hz);
+  machine::Machine& m = host->machine;
+  m.set_console_sink(write_console);
+  m.set_service_observer(observe_service);
+  m.set_audio_sink(&host->feed);
+  m.set_video_clock(&host->clock);
+  current_host = host.get();
+
+  int how = 0;
+  int code = 0;
+  try {
+    frame::start_up();
+  } catch (const machine::ProgramExit& exit) {
+    code = exit.code;
+  } catch (const machine::SwitchedOff&) {
+    how = 1;
+  }
+  current_host = nullptr;
+  m.set_video_clock(nullptr);
+  m.set_audio_sink(nullptr);
+  page_program_ended(how, code);
+  return code;
+}

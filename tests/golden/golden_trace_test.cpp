@@ -1,0 +1,198 @@
+// The magazine with its own tune, headless for 20 s of machine time: start-up
+// with the sample upload, the replay, the mouse moving over the contents, and
+// the right button ending the run with the shutdown. The port trace (the
+// accesses the host's --trace-ports writes, each with its timer interrupt
+// count) and the audio are hashed and held here. The audio is held twice:
+// as the line output plays it, and as the DAC gives it, without the
+// output's coupling, so that a change of the card's datapath and one of the
+// output stage show apart; and the audio of a run driven as the headless
+// host drives the machine (its port calls straight to the card) must be the
+// line output's. A change that moves a value says so in its commit
+// message, with the reason.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include <gtest/gtest.h>
+
+#include "display/navigation.h"
+#include "frame/frame.h"
+#include "frame/system_checks.h"
+#include "platform/machine/gf1.h"
+#include "player/module_data.h"
+#include "player/player_state.h"
+#include "tests/support/test_machine.h"
+
+namespace golden_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The held values. A run prints what it got when they differ.
+struct Golden {
+  uint64_t port_accesses;
+  uint64_t port_hash;
+  uint64_t audio_frames;
+  uint64_t line_audio_hash;
+  uint64_t dac_audio_hash;
+};
+constexpr Golden golden = {
+    299'804, 0x8779a850dad797dc, 614'404, 0xf4af257f050bd47a, 0x24a2636106776d0d};
+
+// 20 s of retraces at 70.086 Hz; the right button goes down on the contents
+// page a few frames before, and the shutdown runs.
+constexpr uint64_t right_button_frame = 1395;
+constexpr uint64_t last_frame = 1402;
+
+class Fnv1a {
+ public:
+  void add(uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      hash_ ^= (value >> (8 * i)) & 0xFF;
+      hash_ *= 0x100000001b3ULL;
+    }
+  }
+  uint64_t value() const { return hash_; }
+
+ private:
+  uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
+// The accesses the host's port trace holds: the card's ports, and writes to
+// the interrupt controller and the timer.
+bool traced(const machine::PortAccess& access) {
+  if (access.port >= 0x220 && access.port <= 0x22F) return true;
+  if (access.port >= 0x320 && access.port <= 0x327) return true;
+  return access.output &&
+         (access.port == 0x20 || access.port == 0x21 || access.port == 0x40 || access.port == 0x43);
+}
+
+class AudioHash : public machine::AudioSink {
+ public:
+  void write(const int16_t* stereo, uint32_t count, uint32_t frame_ticks) override {
+    hash.add(frame_ticks, 4);
+    for (uint32_t i = 0; i < 2 * count; ++i) hash.add(static_cast<uint16_t>(stereo[i]), 2);
+    frames += count;
+  }
+  Fnv1a hash;
+  uint64_t frames = 0;
+};
+
+// The built tune under the magazine's file name, in a folder of its own that
+// is the current directory while the object lives.
+class TuneFolder {
+ public:
+  TuneFolder()
+      : previous_(fs::current_path()),
+        folder_(fs::temp_directory_path() / ("golden-" + std::to_string(::getpid()))) {
+    fs::create_directories(folder_);
+    fs::copy_file(DM_MUSIC_MODULE, folder_ / "tormiel.mo4", fs::copy_options::overwrite_existing);
+    fs::current_path(folder_);
+  }
+  ~TuneFolder() {
+    fs::current_path(previous_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  TuneFolder(const TuneFolder&) = delete;
+  TuneFolder& operator=(const TuneFolder&) = delete;
+
+ private:
+  fs::path previous_;
+  fs::path folder_;
+};
+
+struct Outcome {
+  std::optional<uint8_t> exit_code;
+  uint64_t port_accesses = 0;
+  uint64_t port_hash = 0;
+  uint64_t audio_frames = 0;
+  uint64_t audio_hash = 0;
+};
+
+// How the machine is driven: with the port trace taken, or as the headless
+// host drives it (one thread, no port observer), where the program's port
+// calls go straight to the card.
+enum class Drive { traced, headless };
+
+Outcome run_magazine(const machine::Gf1Options& card, Drive drive = Drive::traced) {
+  TuneFolder folder;
+  display::page_variables = display::PageVariables{};
+  frame::check_state = frame::CheckState{};
+  player::player_state = {};
+  player::module = {};
+  machine::MachineConfig config;
+  config.single_threaded = drive == Drive::headless;
+  test_support::TestMachine pc(config);
+  pc.record_ports(false);
+  pc->plug_card(std::make_unique<machine::Gf1>(card));
+  Outcome outcome;
+  Fnv1a ports;
+  if (drive == Drive::traced) {
+    pc->set_port_observer([&](const machine::PortAccess& access) {
+      if (!traced(access)) return;
+      ++outcome.port_accesses;
+      ports.add(access.timer_interrupts, 8);
+      ports.add(access.output ? 1 : 0, 1);
+      ports.add(access.port, 2);
+      ports.add(access.value, 2);
+      ports.add(access.width, 1);
+    });
+  } else {
+    pc->set_port_observer(nullptr);
+  }
+  AudioHash audio;
+  pc->set_audio_sink(&audio);
+  // The pointer wanders over the contents page, then the right button ends
+  // the magazine there.
+  pc.on_frame([&pc](uint64_t frame) {
+    if (frame % 50 == 0) {
+      pc->set_mouse_position(static_cast<int>(frame * 7 % 320), static_cast<int>(frame * 3 % 200));
+    }
+    pc->set_mouse_buttons(frame == right_button_frame ? 2 : 0);
+  });
+  pc.switch_off_at_frame(last_frame);
+  outcome.exit_code = pc.run(frame::start_up);
+  pc->set_audio_sink(nullptr);
+  outcome.port_hash = ports.value();
+  outcome.audio_frames = audio.frames;
+  outcome.audio_hash = audio.hash.value();
+  return outcome;
+}
+
+TEST(GoldenTrace, TheTunePlayedForTwentySeconds) {
+  const Outcome line = run_magazine(machine::Gf1Options{});
+  const Outcome dac = run_magazine(machine::Gf1Options{.coupled_output = false});
+  const Outcome headless = run_magazine(machine::Gf1Options{}, Drive::headless);
+  EXPECT_EQ(line.exit_code, std::optional<uint8_t>{0}) << "the right button on the contents ends the run";
+  EXPECT_EQ(dac.port_hash, line.port_hash) << "the output stage does not reach the ports";
+  EXPECT_EQ(headless.exit_code, line.exit_code);
+  EXPECT_EQ(headless.audio_frames, line.audio_frames);
+  EXPECT_EQ(headless.audio_hash, line.audio_hash) << "the straight port path plays the same";
+  EXPECT_GT(line.audio_frames, 19u * 30'870);
+
+  const Golden got = {line.port_accesses, line.port_hash, line.audio_frames, line.audio_hash,
+                      dac.audio_hash};
+  EXPECT_EQ(got.port_accesses, golden.port_accesses);
+  EXPECT_EQ(got.port_hash, golden.port_hash);
+  EXPECT_EQ(got.audio_frames, golden.audio_frames);
+  EXPECT_EQ(got.line_audio_hash, golden.line_audio_hash);
+  EXPECT_EQ(got.dac_audio_hash, golden.dac_audio_hash);
+  if (::testing::Test::HasFailure()) {
+    std::printf("this run: {%llu, 0x%016llx, %llu, 0x%016llx, 0x%016llx}\n",
+                static_cast<unsigned long long>(got.port_accesses),
+                static_cast<unsigned long long>(got.port_hash),
+                static_cast<unsigned long long>(got.audio_frames),
+                static_cast<unsigned long long>(got.line_audio_hash),
+                static_cast<unsigned long long>(got.dac_audio_hash));
+  }
+}
+
+}  // namespace
+}  // namespace golden_test

@@ -1,0 +1,247 @@
+// The web page in Debian's Chromium (headless, through playwright-core),
+// served as plain static files: what a reader sees and hears, checked
+// against the headless host.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const {
+  REVEALED, pageDir, openSession, status, waitForStatus, waitForPicture, headlessScreens,
+  expectScreen, click, outputPeak, brief,
+} = require('./support');
+
+const PAGE_BYTES_LIMIT = 1.5e6;
+const GREETING = 'GUS support special for Pellimor/ZVX';
+
+// Nothing fetched from outside the folder, every file asked for is in it,
+// and nothing went to the console as an error.
+async function closeChecked(session) {
+  try {
+    assert.deepEqual(session.outside, [], 'the page asked for files outside its folder');
+    for (const name of session.site.served) {
+      const file = name === '/' ? 'index.html' : name.slice(1);
+      assert.ok(fs.existsSync(path.join(pageDir, file)), `the page asked for ${name}, not in the folder`);
+    }
+    assert.deepEqual(session.errors, [], 'errors on the page\'s console');
+  } finally {
+    await session.close();
+  }
+}
+
+// The reader's path through the issue, with the headless host's frames at
+// the same mouse positions: `steps[i]` is shown once step i is done.
+const steps = [
+  { name: 'contents page 0 after start-up' },
+  { name: 'a contents line opens its article', x: 100, y: 78, button: 'left' },
+  { name: 'the lower arrow turns to the next page', x: 10, y: 150, button: 'left' },
+  { name: 'the upper arrow turns back', x: 10, y: 90, button: 'left' },
+  { name: 'the right button goes back to the contents', x: 10, y: 90, button: 'right' },
+  { name: 'the lower arrow turns to contents page 1', x: 10, y: 150, button: 'left' },
+];
+const STEP_FRAMES = 60;  // each step's click, its reveal and a rest
+const shotFrame = (i) => 40 + i * STEP_FRAMES;
+
+function readerScript() {
+  const lines = [];
+  steps.forEach((step, i) => {
+    if (!step.button) return;
+    const at = shotFrame(i - 1) + 10;
+    lines.push(`${at} move ${step.x} ${step.y}`,
+               `${at + 1} press ${step.button}`, `${at + 3} release ${step.button}`);
+  });
+  const end = shotFrame(steps.length - 1) + 10;
+  lines.push(`${end} press right`, `${end + 3} release right`);  // on the contents: shutdown
+  return { script: `${lines.join('\n')}\n`, end: end + 30 };
+}
+
+test('the page reads as the headless host shows, and ends with the farewell', async (t) => {
+  const { script, end } = readerScript();
+  const screens = await headlessScreens(script, steps.map((s, i) => shotFrame(i)), end);
+  assert.equal(screens.report.ended, 'exit', 'the headless run did not end by itself');
+
+  const session = await openSession();
+  const { page } = session;
+  try {
+    // The console's lines come first, on the text screen, as in DOS.
+    const startup = await waitForStatus(page, 'the greeting on the text screen',
+                                        (s) => s.text.includes(GREETING) || s.mode === 0x13);
+    assert.equal(startup.mode, 0x03, `the picture came before the console:\n${brief(startup)}`);
+    assert.match(startup.text, /Everything is OK !/);
+    assert.equal(await page.locator('#text').isVisible(), true);
+    assert.equal(await page.locator('#picture').isVisible(), false);
+
+    // The first contents page, fully revealed, the cursor where it starts.
+    await waitForPicture(page, REVEALED);
+    await expectScreen(page, screens[shotFrame(0)], steps[0].name);
+    assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).cursor), 'none',
+                 'the browser\'s cursor shows over the picture');
+
+    // From here at another size, with no whole-number scale.
+    await page.setViewportSize({ width: 701, height: 533 });
+    await page.evaluate(() => {
+      window.contextMenus = [];
+      window.addEventListener('contextmenu', (e) => window.contextMenus.push(e.defaultPrevented));
+    });
+    for (let i = 1; i < steps.length; ++i) {
+      const step = steps[i];
+      const pressed = await click(page, step.x, step.y, step.button);
+      await waitForPicture(page, pressed + 2 + REVEALED);
+      await expectScreen(page, screens[shotFrame(i)], step.name);
+    }
+    const menus = await page.evaluate(() => window.contextMenus);
+    assert.ok(menus.length > 0 && menus.every((prevented) => prevented),
+              `context menus on the picture: ${JSON.stringify(menus)}`);
+
+    // Music on the output, and no gap in it for a 40 ms stall of the page.
+    assert.ok(await outputPeak(page, 1000) > 0.01, 'no sound reached the output');
+    const before = await status(page);
+    for (let i = 0; i < 5; ++i) {
+      await page.evaluate(() => {
+        const start = performance.now();
+        while (performance.now() - start < 40) { /* the page is busy */ }
+      });
+      await page.waitForTimeout(300);
+    }
+    const after = await waitForStatus(page, 'fresh audio statistics',
+                                      (s) => s.timerInterrupts > before.timerInterrupts + 500);
+    assert.equal(after.underruns, before.underruns, 'the stalls made the sound drop out');
+    const latency = after.latency;
+    assert.ok(latency.queueTargetMs + latency.browserMs <= 100,
+              `audio latency over 100 ms: ${JSON.stringify(latency)}`);
+
+    // The right button on the contents ends the magazine with its farewell.
+    await click(page, 160, 120, 'right');
+    const ended = await waitForStatus(page, 'the end of the run', (s) => s.state === 'ended');
+    assert.equal(ended.exitCode, 0);
+    assert.equal(ended.mode, 0x03);
+    assert.equal(ended.text, 'Remember, BRENVOLT rules !!!\n15-04-1995 Wroc\u00a3aw');
+    assert.equal(await page.locator('#text').isVisible(), true);
+
+    // What the page loaded, all of it from the folder.
+    const bytes = session.site.served.reduce((sum, name) => {
+      const file = path.join(pageDir, name === '/' ? 'index.html' : name.slice(1));
+      return sum + (fs.existsSync(file) ? fs.statSync(file).size : 0);
+    }, 0);
+    assert.ok(bytes <= PAGE_BYTES_LIMIT, `the page loads ${bytes} bytes`);
+    t.diagnostic(`page: ${bytes} bytes loaded; first picture at ${Math.round(ended.firstPictureMs ?? -1)} ms; ` +
+                `latency ${JSON.stringify(latency)}`);
+  } finally {
+    await closeChecked(session);
+  }
+});
+
+test('time and music follow the sound, not the animation frames (a background tab)', async () => {
+  // A background tab gets (almost) no animation frames: none here.
+  const session = await openSession({ initScript: () => { window.requestAnimationFrame = () => 0; } });
+  const { page } = session;
+  try {
+    await waitForStatus(page, 'the magazine running', (s) => s.mode === 0x13 && s.frames > 20);
+    assert.ok(await outputPeak(page, 1000) > 0.01, 'no sound reached the output');
+    const rate = await page.evaluate(async () => {
+      const first = [performance.now(), window.diskmag.status()];
+      await new Promise((resolve) => setTimeout(resolve, 6000));
+      const last = [performance.now(), window.diskmag.status()];
+      const seconds = (last[0] - first[0]) / 1000;
+      return {
+        seconds,
+        interrupts: (last[1].timerInterrupts - first[1].timerInterrupts) / seconds,
+        frames: (last[1].frames - first[1].frames) / seconds,
+        underruns: last[1].underruns - first[1].underruns,
+      };
+    });
+    assert.ok(Math.abs(rate.interrupts - 1000) <= 5,
+              `timer interrupts a second: ${JSON.stringify(rate)}`);
+    assert.ok(Math.abs(rate.frames - 70.086) <= 1, `retraces a second: ${JSON.stringify(rate)}`);
+  } finally {
+    await closeChecked(session);
+  }
+});
+
+test('a module dropped on the page becomes tormiel.mo4 and the machine starts again', async () => {
+  const real = '/usr/share/games/tecnoballz/musics/area1-game.mod';
+  assert.ok(fs.existsSync(real), `${real} is missing: install tecnoballz-data`);
+  const session = await openSession();
+  const { page } = session;
+  const drop = (name, bytes) => page.evaluate(([fileName, base64]) => {
+    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], fileName));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [name, Buffer.from(bytes).toString('base64')]);
+  const booted = (runs) => (s) => s.runs === runs && s.state === 'running' && s.mode === 0x13 && s.frames > 40;
+  try {
+    await waitForStatus(page, 'the magazine running', booted(1));
+    // Not a module: the machine starts again and plays nothing.
+    await drop('silence.mod', Buffer.alloc(2048));
+    await waitForStatus(page, 'the second start', booted(2));
+    assert.ok(await outputPeak(page, 1000) < 1e-4, 'sound with a file that is no module');
+    // A real one plays.
+    await drop('area1-game.mod', fs.readFileSync(real));
+    await waitForStatus(page, 'the third start', booted(3));
+    assert.ok(await outputPeak(page, 2000) > 0.01, 'the dropped module made no sound');
+  } finally {
+    await closeChecked(session);
+  }
+});
+
+test('where sound waits for a click, the first click only starts the magazine', async () => {
+  // This browser lets pages make sound; the page meets one that does not,
+  // whose context resumes only inside a real press.
+  const gate = () => {
+    const Real = window.AudioContext;
+    let pressing = false;
+    for (const type of ['pointerdown', 'mousedown']) {
+      window.addEventListener(type, (e) => {
+        if (!e.isTrusted) return;
+        pressing = true;
+        setTimeout(() => { pressing = false; }, 0);
+      }, true);
+    }
+    window.AudioContext = class extends Real {
+      constructor(options) {
+        super(options);
+        this.allowed = false;
+        super.suspend();
+      }
+      get state() { return this.allowed ? super.state : 'suspended'; }
+      resume() {
+        if (!pressing && !this.allowed) return new Promise(() => {});
+        this.allowed = true;
+        return super.resume();
+      }
+    };
+  };
+  const screens = await headlessScreens('# the mouse left where it starts\n', [60], 70);
+  const session = await openSession({ initScript: gate });
+  const { page } = session;
+  try {
+    const overlay = page.locator('#overlay');
+    await overlay.waitFor({ state: 'visible', timeout: 60_000 });
+    assert.match(await overlay.innerText(), /Click to start/);
+    // On a contents line: were the click to reach the magazine, its article
+    // would open.
+    // The button stays held, and moves, while the magazine polls the mouse.
+    const box = await page.locator('#screen').boundingBox();
+    await page.mouse.move(box.x + 100.5 * box.width / 320, box.y + 78.5 * box.height / 200);
+    await page.mouse.down();
+    const running = await waitForStatus(page, 'the first page revealed',
+                                        (s) => s.mousePolls >= REVEALED);
+    await page.mouse.move(box.x + 120.5 * box.width / 320, box.y + 78.5 * box.height / 200);
+    const moved = await waitForStatus(page, 'the move on the page',
+                                      (s) => s.pointerEvents > running.pointerEvents);
+    await waitForStatus(page, 'two mouse polls', (s) => s.mousePolls >= moved.mousePolls + 2);
+    await page.mouse.up();
+    // Back where the magazine puts the cursor at its start.
+    await page.mouse.move(box.x + 165.5 * box.width / 320, box.y + 120.5 * box.height / 200);
+    const back = await waitForStatus(page, 'the move back', (s) => s.pointerEvents > moved.pointerEvents + 1);
+    await waitForPicture(page, back.mousePolls + 2);
+    const s = await status(page);
+    assert.equal(s.audioState, 'running', brief(s));
+    assert.equal(await overlay.isVisible(), false);
+    await expectScreen(page, screens[60], 'the contents, not the article, after the first click');
+  } finally {
+    await closeChecked(session);
+  }
+});

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The page's browser tests: playwright-core and pngjs from npm (no browser is
+# downloaded), Debian's chromium, the page in build/web and the headless host
+# of build/ci (DM_WEB_DIR, DM_DISKMAG and DM_CHROMIUM name others).
+set -euo pipefail
+cd "$(dirname "$0")"
+if [ ! -f node_modules/.package-lock.json ] ||
+   [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund
+fi
+exec node --test --test-concurrency=1 page.test.js
