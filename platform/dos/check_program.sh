@@ -15,9 +15,9 @@
 set -euo pipefail
 elf="$1" exe="$2" objdump="$3" nm="$4"
 name=$(basename "$exe")
-# A program that fails a check is not left behind for a later build to take
-# as up to date.
-trap 'status=$?; [ $status -eq 0 ] || rm -f "$exe"; exit $status' EXIT
+# A program that fails a check is not left behind, nor its link, which a later
+# build would take as up to date.
+trap 'status=$?; [ $status -eq 0 ] || rm -f "$exe" "$elf"; exit $status' EXIT
 kept_paragraphs=$((0x2000))
 psp_paragraphs=$((0x10))
 header_bytes=32
@@ -78,7 +78,7 @@ test verr verw xchg xlat xlatb xor
 "
 prefixes=" rep repe repz repne repnz lock cs ds es fs gs ss data16 data32 addr16 addr32 "
 symbols=$(mktemp)
-trap 'status=$?; rm -f "$symbols"; [ $status -eq 0 ] || rm -f "$exe"; exit $status' EXIT
+trap 'status=$?; rm -f "$symbols"; [ $status -eq 0 ] || rm -f "$exe" "$elf"; exit $status' EXIT
 "$nm" -n -C "$elf" | awk '$2 ~ /^[tT]$/' > "$symbols"
 offending=$("$objdump" -D -b binary -m i8086 --no-show-raw-insn \
     --start-address=$header_bytes --stop-address=$((header_bytes + code_bytes)) "$exe" |
