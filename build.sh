@@ -3,6 +3,7 @@
 #   ./build.sh run   builds the magazine and opens it in a window, with music
 #   ./build.sh test  builds everything and runs the whole test suite
 #   ./build.sh web   builds the web page in build/web/
+#   ./build.sh dos   builds DISKMAG.EXE and TORMIEL.MO4 in build/dos/
 # All install the Debian packages they need when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,6 +13,11 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth tecnoballz-data madbomber-data clang-14 libfuzzer-14-dev
   libclang-rt-14-dev libopenmpt-dev emscripten chromium)
 web_packages=(cmake g++ make pkg-config libpng-dev emscripten)
+# The DOS program: clang's 16-bit mode, the 32-bit C++ headers, GNU ld,
+# objcopy, objdump and nm.
+dos_packages=(cmake g++ make pkg-config libpng-dev clang-14 lib32stdc++-12-dev binutils)
+# Its tests run it in DOSBox, under Xvfb, with xdotool at the keys and mouse.
+test_packages+=(lib32stdc++-12-dev binutils dosbox xdotool)
 # Node.js and npm: Debian's unless the machine has its own.
 command -v node >/dev/null 2>&1 || { test_packages+=(nodejs); web_packages+=(nodejs); }
 command -v npm >/dev/null 2>&1 || test_packages+=(npm)
@@ -62,6 +68,13 @@ build_web() {
   cmake --build --preset web -j "$jobs"
 }
 
+# DISKMAG.EXE and TORMIEL.MO4 in build/dos/ (the build in build/dos-build/),
+# with the content tools of the native build in build/$1.
+build_dos() {
+  cmake --preset dos -DDM_HOST_TOOLS="$PWD/build/$1/DiskmagHostTools.cmake" >/dev/null
+  cmake --build --preset dos -j "$jobs"
+}
+
 case "${1:-}" in
   run)
     install_missing "${run_packages[@]}"
@@ -75,6 +88,8 @@ case "${1:-}" in
     install_missing "${test_packages[@]}"
     cmake --preset ci
     cmake --build --preset ci -j "$jobs"
+    # The DOS program, which the ci build's tests run in DOSBox.
+    build_dos ci
     ctest --preset ci
     # The page in Chromium, against the headless host of the ci build.
     build_web ci
@@ -93,8 +108,16 @@ case "${1:-}" in
     echo "The page is in build/web/. Try it: python3 -m http.server -d build/web 8000"
     echo "and open http://localhost:8000/"
     ;;
+  dos)
+    install_missing "${dos_packages[@]}"
+    cmake --preset release -DDM_TESTS=OFF -DDM_BENCHMARKS=OFF >/dev/null
+    cmake --build --preset release -j "$jobs" --target dm_text_build dm_line_gap_check dm_picture_build music_gen
+    build_dos release
+    echo "DISKMAG.EXE and TORMIEL.MO4 are in build/dos/: copy both to a DOS machine"
+    echo "with a GF1 card at port 220h, or run them in DOSBox (see the README)."
+    ;;
   *)
-    echo "usage: ./build.sh run [host options] | ./build.sh test | ./build.sh web" >&2
+    echo "usage: ./build.sh run [host options] | ./build.sh test | ./build.sh web | ./build.sh dos" >&2
     exit 2
     ;;
 esac

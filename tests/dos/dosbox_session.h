@@ -26,7 +26,9 @@ inline constexpr int dosbox_wait_ms = 120'000;
 
 struct DosBoxMachine {
   std::string machine = "svga_s3";  // or "cga": no VGA
-  std::string cycles = "fixed 10000";
+  // What DOSBox gives a real-mode program by default: a slow 386, on which
+  // the timer's handler nests.
+  std::string cycles = "fixed 3000";
 };
 
 class DosBoxSession {
