@@ -9,13 +9,15 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 run_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
-test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth tecnoballz-data madbomber-data clang-14 libfuzzer-14-dev
-  libclang-rt-14-dev libopenmpt-dev emscripten chromium)
+# clang and libclang-rt-dev: the fuzz build (libFuzzer's driver is in the
+# latter); libopenmpt-dev: the whole-magazine benchmark's reference cases.
+test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev
+  xvfb tecnoballz-data madbomber-data clang libclang-rt-dev libopenmpt-dev
+  emscripten chromium)
 web_packages=(cmake g++ make pkg-config libpng-dev emscripten)
 # The DOS program: clang's 16-bit mode, the 32-bit C++ headers, GNU ld,
 # objcopy, objdump and nm.
-dos_packages=(cmake g++ make pkg-config libpng-dev clang-14 lib32stdc++-12-dev binutils)
+dos_packages=(cmake g++ make pkg-config libpng-dev clang lib32stdc++-12-dev binutils)
 # Its tests run it in DOSBox, under Xvfb, with xdotool at the keys and mouse.
 test_packages+=(lib32stdc++-12-dev binutils dosbox xdotool)
 # Node.js and npm: Debian's unless the machine has its own.
@@ -78,7 +80,7 @@ build_dos() {
 case "${1:-}" in
   run)
     install_missing "${run_packages[@]}"
-    cmake --preset release -DDM_TESTS=OFF -DDM_BENCHMARKS=OFF >/dev/null
+    cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs"
     cd build/release/magazine
     shift
@@ -90,19 +92,24 @@ case "${1:-}" in
     cmake --build --preset ci -j "$jobs"
     # The DOS program, which the ci build's tests run in DOSBox.
     build_dos ci
-    ctest --preset ci
+    ctest --preset ci -j "$jobs"
     # The page in Chromium, against the headless host of the ci build.
     build_web ci
-    bash tests/web/run.sh
+    ctest --preset web
     # A bounded run of each fuzz target, clang with ASan and UBSan.
     FUZZ_JOBS="$jobs" bash tests/fuzz/run_fuzzers.sh
     cmake --preset asan
     cmake --build --preset asan -j "$jobs"
-    ctest --preset asan
+    ctest --preset asan -j "$jobs"
+    # The threaded runs (window host, faults) under ThreadSanitizer: the tsan
+    # build preset builds only them and the programs they start.
+    cmake --preset tsan
+    cmake --build --preset tsan -j "$jobs"
+    ctest --preset tsan -j "$jobs"
     ;;
   web)
     install_missing "${web_packages[@]}"
-    cmake --preset release -DDM_TESTS=OFF -DDM_BENCHMARKS=OFF >/dev/null
+    cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs" --target dm_text_build dm_picture_build music_gen
     build_web release
     echo "The page is in build/web/. Try it: python3 -m http.server -d build/web 8000"

@@ -3,7 +3,7 @@
 # in tests/fuzz add the libFuzzer driver. Needs clang.
 if(DM_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "DM_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++-14)")
+    message(FATAL_ERROR "DM_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
   endif()
   if(NOT DM_SANITIZE STREQUAL "")
     message(FATAL_ERROR "DM_FUZZ brings its own sanitizers: leave DM_SANITIZE empty")

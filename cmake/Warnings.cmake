@@ -1,4 +1,5 @@
-# Warning set for our own targets only (dm_warnings is linked by each of them).
+# Warning set for our own targets only (dm_warnings is linked by each of
+# them). Include roots are not here: see IncludeViews.cmake.
 add_library(dm_warnings INTERFACE)
 target_compile_options(dm_warnings INTERFACE -Wall -Wextra -Wshadow -Wimplicit-fallthrough)
 # GCC 12 reports std::string copies inlined at -O2 as overlapping or
@@ -9,6 +10,5 @@ endif()
 if(DM_WERROR)
   target_compile_options(dm_warnings INTERFACE -Werror)
 endif()
-target_include_directories(dm_warnings INTERFACE ${CMAKE_SOURCE_DIR})
 # No fast-math, no contraction: headless runs must be bit-exact everywhere.
 target_compile_options(dm_warnings INTERFACE -ffp-contract=off)

@@ -13,7 +13,10 @@ namespace frame {
 
 namespace {
 
-constexpr uint8_t enabled_checks = 0x17;  // mouse, VGA, processor, memory
+// Every test but the real-mode one.
+constexpr uint8_t enabled_checks =
+    check_bits(CheckBit::mouse, CheckBit::vga, CheckBit::cpu, CheckBit::memory);
+static_assert(enabled_checks == 0x17);
 constexpr uint16_t required_free_paragraphs = 0x6000;
 constexpr uint16_t own_block_paragraphs = 0x2000;
 constexpr uint16_t screen_buffer_paragraphs = 0x1000;

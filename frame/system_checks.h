@@ -14,6 +14,12 @@ enum class CheckBit : uint8_t {
   memory = 0x10,
 };
 
+// The check_flags byte with the given tests enabled.
+template <typename... Bits>
+constexpr uint8_t check_bits(Bits... bits) {
+  return static_cast<uint8_t>((0 | ... | static_cast<uint8_t>(bits)));
+}
+
 struct CheckState {
   uint8_t check_flags = 0;           // a test runs only if its bit is set
   uint16_t required_paragraphs = 0;  // least free memory for the memory test

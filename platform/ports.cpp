@@ -1,5 +1,6 @@
 #include "platform/ports.h"
 
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 
 namespace platform {

@@ -186,7 +186,7 @@ void fine_portamento_down_row(ChannelState& channel, uint8_t z) { slide_period_d
 void retrigger_tick(ChannelState& channel, uint8_t z) {
   if (channel.row_tick == z) {
     channel.row_tick = 0;
-    channel.trigger = 2;
+    channel.trigger = Trigger::note_start;
   }
 }
 
@@ -208,7 +208,7 @@ void note_cut_tick(ChannelState& channel, uint8_t z) {
 // ED: the note the sequencer held back starts on tick z.
 void note_delay_tick(ChannelState& channel, uint8_t z) {
   if (channel.row_tick == z) {
-    channel.trigger = 2;
+    channel.trigger = Trigger::note_start;
     channel.vibrato_position = 0;
     set_period(channel, channel.porta_target);
   }

@@ -10,6 +10,19 @@ namespace player {
 
 inline constexpr uint16_t channel_count_max = 8;
 
+// What the update step does with a channel's voice this tick.
+enum class Trigger : uint16_t {
+  none = 0,
+  sample_change = 1,  // a sample number alone: the voice goes on in the changed sample
+  note_start = 2,     // a note: the voice starts again
+};
+
+// The voice_control bits a channel's voice starts with.
+enum class VoiceMode : uint16_t {
+  play_once = 0x00,
+  loop = 0x08,
+};
+
 struct ChannelState {
   uint32_t sample_start = 0;  // 20-bit card address of the sample's first byte
   uint16_t frequency = 0;     // frequency_control value
@@ -32,8 +45,10 @@ struct ChannelState {
   uint16_t previous_sample = 0;
   uint16_t arpeggio_periods[3] = {};
   uint16_t arpeggio_index = 0;   // 0..2
-  uint16_t trigger = 0;          // 0 none, 1 sample change, 2 note start
-  uint16_t voice_mode = 0;       // 0x00 play once, 0x08 loop
+  // Zero: Trigger::none and VoiceMode::play_once (an enumerator here makes
+  // GCC 12 reject `player_state = {}`).
+  Trigger trigger{};
+  VoiceMode voice_mode{};
   uint16_t sample_offset = 0;
 };
 

@@ -133,17 +133,17 @@ void change_sample(ChannelState& channel, uint16_t sample_number) {
   channel.previous_sample = channel.sample;
   channel.sample = sample_number;
   channel.volume = info.volume >= 64 ? volume_max : info.volume;
-  channel.trigger = 1;
+  channel.trigger = Trigger::sample_change;
   channel.sample_start = info.dram_address & 0xFFFFF;
   channel.finetune_row = finetune_row_of(info.finetune);
-  channel.voice_mode = 0x00;
+  channel.voice_mode = VoiceMode::play_once;
   channel.sample_end = info.length;
   channel.loop_start = info.loop_start;
   channel.loop_length = info.loop_length;
   // A loop of 2 bytes or less is none; so is one that would begin behind the
   // sample's end, which only a damaged record gives.
   if (channel.loop_length > 2 && channel.loop_start < channel.sample_end) {
-    channel.voice_mode = 0x08;
+    channel.voice_mode = VoiceMode::loop;
     const uint32_t loop_end = uint32_t{channel.loop_start} + channel.loop_length;
     if (loop_end <= channel.sample_end) {
       channel.sample_end = static_cast<uint16_t>(loop_end);
@@ -160,10 +160,10 @@ void read_note(ChannelState& channel, uint16_t cell_period, uint8_t effect, uint
   // A note delay holds the note back until its tick. A delay of 0 ticks would
   // never meet its tick, so it plays the note at once.
   if (effect == extended_effect && (param >> 4) == note_delay_nibble && (param & 0x0F) != 0) {
-    channel.trigger = 0;
+    channel.trigger = Trigger::none;
     return;
   }
-  channel.trigger = 2;
+  channel.trigger = Trigger::note_start;
   channel.vibrato_position = 0;
   channel.period = channel.porta_target;
   channel.frequency = frequency_for(channel.period);

@@ -57,7 +57,7 @@ uint16_t distance_into_previous_sample(const ChannelState& channel) {
 
 void update_position(ChannelState& channel) {
   switch (channel.trigger) {
-    case 2:  // note start; the second pass starts the voice
+    case Trigger::note_start:  // the second pass starts the voice
       gus_write8(Gf1Register::voice_control, voice_stopped);
       gus_delay();
       write_position(channel);
@@ -67,7 +67,7 @@ void update_position(ChannelState& channel) {
         gus_write8(Gf1Register::voice_control, voice_stopped);
       }
       break;
-    case 1:  // sample change without a note start: go on in the changed sample
+    case Trigger::sample_change:  // without a note start: go on in the changed sample
       if (channel.sample != channel.previous_sample) {
         // The position is read in any case; a sample offset in the same cell
         // wins over it.
@@ -82,7 +82,7 @@ void update_position(ChannelState& channel) {
         gus_delay();
       }
       break;
-    default:  // a sample offset alone moves the voice, playing or not
+    case Trigger::none:  // a sample offset alone moves the voice, playing or not
       if (channel.sample_offset != 0) {
         write_position(channel);
         gus_delay();
@@ -149,11 +149,11 @@ void update_voices() {
   for (uint16_t c = 0; c < channels; ++c) {
     gus_select_voice(static_cast<uint8_t>(c));
     ChannelState& channel = player_state.channels[c];
-    if (channel.trigger == 2) {
+    if (channel.trigger == Trigger::note_start) {
       gus_write8(Gf1Register::voice_control, start_mode(channel));
       gus_delay();
     }
-    channel.trigger = 0;
+    channel.trigger = Trigger::none;
     channel.sample_offset = 0;
   }
 }

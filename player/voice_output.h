@@ -29,8 +29,9 @@ uint16_t card_volume(uint16_t volume);
 
 // Whether the update step restarts or moves the channel's voice this tick.
 constexpr bool is_restarting(const ChannelState& channel) {
-  return channel.trigger == 2 || (channel.trigger == 1 && channel.sample != channel.previous_sample) ||
-         (channel.trigger == 0 && channel.sample_offset != 0);
+  return channel.trigger == Trigger::note_start ||
+         (channel.trigger == Trigger::sample_change && channel.sample != channel.previous_sample) ||
+         (channel.trigger == Trigger::none && channel.sample_offset != 0);
 }
 
 // Ramps the selected voice from card value `from` to `to` on the card's ramp

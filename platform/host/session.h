@@ -18,6 +18,7 @@
 #include "platform/host/port_trace.h"
 #include "platform/host/run_report.h"
 #include "platform/host/wav_writer.h"
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 
 namespace host {

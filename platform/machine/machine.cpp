@@ -1,32 +1,20 @@
-// The machine's core: construction, time and rendering, the bus lock and
-// interrupt delivery, the far functions behind the vectors, the installer.
+// The machine's core: construction, the host hooks, the program image, the
+// read-outs and the host's input. Time is in machine_clock.cpp, the processor
+// and interrupt delivery in machine_cpu.cpp, the port bus in
+// machine_ports.cpp.
 #include "platform/machine/machine.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/machine/cpu_model.h"
 #include "platform/machine/far_check.h"
 #include "platform/machine/gf1.h"
 #include "platform/machine/machine_state.h"
 
-namespace platform {
-// The address space the far calls reach: the installed machine's.
-uint8_t* hosted_address_space = nullptr;
-
-void far_range_fault(FarPtr p, uint32_t count, const char* what) {
-  machine::report_far_range_fault(p, count, what);
-}
-}  // namespace platform
-
 namespace machine {
-
-constinit thread_local ThreadContext this_thread;
-
 
 void fail(const char* format, ...) {
   std::va_list arguments;
@@ -43,15 +31,7 @@ void report_far_range_fault(platform::FarPtr p, uint32_t count, const char* what
        p.segment, p.offset, count);
 }
 
-namespace detail {
-Machine* installed = nullptr;
-
-void no_machine_installed() { fail("no machine is installed"); }
-}  // namespace detail
-
 namespace {
-
-using detail::installed;
 
 const MachineConfig& checked(const MachineConfig& config) {
   if (config.free_paragraphs < min_free_paragraphs ||
@@ -60,24 +40,6 @@ const MachineConfig& checked(const MachineConfig& config) {
   }
   return config;
 }
-
-// A handler entered as the hardware enters one: interrupts disabled inside.
-class HandlerScope {
- public:
-  HandlerScope() : saved_if_(this_thread.handler_if) {
-    ++this_thread.handler_depth;
-    this_thread.handler_if = false;
-  }
-  ~HandlerScope() {
-    this_thread.handler_if = saved_if_;
-    --this_thread.handler_depth;
-  }
-  HandlerScope(const HandlerScope&) = delete;
-  HandlerScope& operator=(const HandlerScope&) = delete;
-
- private:
-  bool saved_if_;
-};
 
 }  // namespace
 
@@ -99,11 +61,7 @@ Machine::Machine(const MachineConfig& config)
 
 Machine::~Machine() {
   // A program that ended with interrupts disabled leaves the lock held.
-  if (this_thread.program_cli) release_program_lock();
-  if (installed == this) {
-    installed = nullptr;
-    platform::hosted_address_space = nullptr;
-  }
+  if (this_thread.program_cli) state_->release_program_lock();
 }
 
 const MachineConfig& Machine::config() const { return state_->config; }
@@ -140,244 +98,6 @@ SoundCard* Machine::card() {
   BusGuard guard(*state_);
   render_pending();
   return state_->card.get();
-}
-
-// --- Time -------------------------------------------------------------------
-
-uint64_t Machine::now_ticks() const { return state_->now_ticks.load(); }
-uint64_t Machine::ms_elapsed() const { return state_->ms_elapsed.load(); }
-
-uint32_t Machine::frame_ticks() const {
-  BusGuard guard(*state_);
-  const SoundCard* card = state_->card.get();
-  const uint32_t ticks = card != nullptr ? card->frame_ticks() : 0;
-  return ticks != 0 ? ticks : silent_frame_ticks;
-}
-
-// Renders up to `frames` frames, stopping at the next millisecond boundary
-// (which it then passes); returns the frames rendered.
-uint32_t Machine::render_until_boundary(int16_t* stereo, uint32_t frames) {
-  State& s = *state_;
-  BusGuard guard(s);
-  render_pending();
-  uint32_t ticks = s.card != nullptr ? s.card->frame_ticks() : 0;
-  if (ticks == 0) ticks = silent_frame_ticks;
-  const uint64_t now = s.now_ticks.load(std::memory_order_relaxed);
-  const uint64_t to_boundary = s.next_ms_tick - now;
-  const uint32_t count = static_cast<uint32_t>(
-      std::min<uint64_t>(frames, (to_boundary + ticks - 1) / ticks));
-  if (s.card != nullptr) {
-    s.card->render(stereo, count);
-  } else {
-    std::memset(stereo, 0, count * 2 * sizeof(int16_t));
-  }
-  s.now_ticks.store(now + static_cast<uint64_t>(count) * ticks);
-  if (now + static_cast<uint64_t>(count) * ticks >= s.next_ms_tick) {
-    millisecond_boundary();
-  }
-  return count;
-}
-
-// Moves time on, frame by frame of the card's grid, to the first frame end
-// at or after `tick`, passing the millisecond boundaries on the way; the
-// frames are only counted. They are the same frames the card would have
-// rendered, since every access to the card renders them first.
-void Machine::pass_time(uint64_t tick) {
-  State& s = *state_;
-  BusGuard guard(s);
-  while (true) {
-    const uint64_t now = s.now_ticks.load(std::memory_order_relaxed);
-    if (now >= tick) break;
-    uint32_t ticks = s.card != nullptr ? s.card->frame_ticks() : 0;
-    if (ticks == 0) ticks = silent_frame_ticks;
-    if (s.pending_frames != 0 && ticks != s.pending_frame_ticks) render_pending();
-    const uint64_t span = std::min(tick, s.next_ms_tick) - now;
-    const uint64_t count = (span + ticks - 1) / ticks;
-    s.pending_frames += count;
-    s.pending_frame_ticks = ticks;
-    const uint64_t reached = now + count * ticks;
-    s.now_ticks.store(reached);
-    if (reached >= s.next_ms_tick) millisecond_boundary();
-  }
-}
-
-// Renders the frames time has passed since the card was last rendered and
-// hands them to the audio sink.
-void Machine::render_pending() {
-  State& s = *state_;
-  if (s.pending_frames == 0) return;  // read under the bus lock by every caller
-  BusGuard guard(s);
-  const uint32_t capacity = static_cast<uint32_t>(s.render_buffer.size() / 2);
-  while (s.pending_frames > 0) {
-    const uint32_t count =
-        static_cast<uint32_t>(std::min<uint64_t>(s.pending_frames, capacity));
-    if (s.card != nullptr) {
-      s.card->render(s.render_buffer.data(), count);
-    } else if (s.audio_sink != nullptr) {
-      std::memset(s.render_buffer.data(), 0, count * 2 * sizeof(int16_t));
-    }
-    s.pending_frames -= count;
-    if (s.audio_sink != nullptr) {
-      s.audio_sink->write(s.render_buffer.data(), count, s.pending_frame_ticks);
-    }
-  }
-}
-
-void Machine::millisecond_boundary() {
-  State& s = *state_;
-  s.ms_elapsed.fetch_add(1);
-  s.next_ms_tick += ticks_per_ms;
-  const uint32_t periods = s.pit.step_ms();
-  for (uint32_t i = 0; i < periods; ++i) {
-    s.pic.raise(0);
-    deliver_pending();
-  }
-}
-
-void Machine::render_audio(int16_t* stereo, uint32_t frames) {
-  while (frames > 0) {
-    const uint32_t done = render_until_boundary(stereo, frames);
-    stereo += 2 * done;
-    frames -= done;
-  }
-}
-
-void Machine::advance_to(uint64_t tick) {
-  pass_time(tick);
-  BusGuard guard(*state_);
-  render_pending();
-}
-
-void Machine::advance_ms(uint32_t ms) {
-  advance_to((state_->ms_elapsed.load() + ms) * ticks_per_ms);
-}
-
-void Machine::switch_off() { state_->switched_off.store(true); }
-bool Machine::switched_off() const { return state_->switched_off.load(); }
-
-// --- Interrupts -------------------------------------------------------------
-
-void Machine::deliver_pending() {
-  // One handler at a time, and none while the program on this thread has
-  // interrupts disabled (its STI delivers).
-  if (this_thread.handler_depth > 0 || this_thread.program_cli) return;
-  State& s = *state_;
-  BusGuard guard(s);
-  while (true) {
-    const int irq = s.pic.next_deliverable();
-    if (irq < 0) break;
-    s.pic.acknowledge(irq);
-    if (irq == 0) s.timer_interrupts.fetch_add(1);
-    enter_vector(static_cast<uint8_t>(s.pic.vector_base() + irq));
-  }
-}
-
-platform::FarPtr Machine::read_vector_entry(uint8_t vector) const {
-  const uint8_t* entry = state_->memory.get() + vector * 4u;
-  return {static_cast<uint16_t>(entry[2] | entry[3] << 8),
-          static_cast<uint16_t>(entry[0] | entry[1] << 8)};
-}
-
-void Machine::enter_vector(uint8_t vector) {
-  const platform::FarPtr address = read_vector_entry(vector);
-  HandlerScope scope;
-  call_far(address);
-}
-
-void Machine::call_far(platform::FarPtr address) {
-  const State& s = *state_;
-  const uint32_t linear = platform::linear_address(address);
-  for (std::size_t i = 0; i < s.far_function_count; ++i) {
-    const FarFunction& f = s.far_functions[i];
-    if (f.linear != linear) continue;
-    if (f.program != nullptr) {
-      f.program();
-    } else {
-      f.bios(*this);
-    }
-    return;
-  }
-  fail("no handler at %04X:%04X, where an interrupt entered", address.segment,
-       address.offset);
-}
-
-void Machine::disable_interrupts() {
-  if (this_thread.handler_depth > 0) {
-    this_thread.handler_if = false;
-    return;
-  }
-  if (this_thread.program_cli) return;
-  if (this_thread.lock_depth++ == 0) state_->lock();
-  this_thread.program_cli = true;
-  state_->program_if = false;
-}
-
-void Machine::enable_interrupts() {
-  if (this_thread.handler_depth > 0) {
-    this_thread.handler_if = true;
-    return;
-  }
-  if (!this_thread.program_cli) return;
-  release_program_lock();
-  deliver_pending();
-}
-
-void Machine::release_program_lock() {
-  if (!this_thread.program_cli) return;
-  this_thread.program_cli = false;
-  state_->program_if = true;
-  if (--this_thread.lock_depth == 0) state_->unlock();
-}
-
-platform::FarPtr Machine::handler_address(platform::InterruptHandler handler) {
-  State& s = *state_;
-  BusGuard guard(s);
-  for (std::size_t i = 0; i < s.far_function_count; ++i) {
-    if (s.far_functions[i].program == handler) {
-      const uint32_t linear = s.far_functions[i].linear;
-      return {layout::handler_segment,
-              static_cast<uint16_t>(linear - layout::handler_segment * 16u)};
-    }
-  }
-  if (s.program_handlers == layout::handler_slots ||
-      s.far_function_count == s.far_functions.size()) {
-    fail("more than %u interrupt handlers", layout::handler_slots);
-  }
-  const uint16_t offset = static_cast<uint16_t>(s.program_handlers++ * 4);
-  const uint32_t linear = layout::linear(layout::handler_segment, offset);
-  s.memory[linear] = 0xCF;  // IRET, for anyone who looks
-  s.far_functions[s.far_function_count++] = FarFunction{linear, handler, nullptr};
-  return {layout::handler_segment, offset};
-}
-
-void Machine::chain_interrupt(platform::FarPtr previous) {
-  BusGuard guard(*state_);
-  HandlerScope scope;
-  call_far(previous);
-}
-
-// --- Processor ----------------------------------------------------------------
-
-uint16_t Machine::read_flags() {
-  const State& s = *state_;
-  const bool interrupts = this_thread.handler_depth > 0 ? this_thread.handler_if
-                                                        : s.program_if;
-  const uint16_t loaded = static_cast<uint16_t>(
-      (s.flags & ~flag_interrupt) | (interrupts ? flag_interrupt : 0));
-  return flags_as_read(s.config.cpu, loaded);
-}
-
-void Machine::write_flags(uint16_t flags) {
-  if (this_thread.handler_depth == 0) state_->flags = flags;
-  if ((flags & flag_interrupt) != 0) {
-    enable_interrupts();
-  } else {
-    disable_interrupts();
-  }
-}
-
-uint16_t Machine::store_machine_status_word() {
-  return machine_status_word(state_->config.cpu, state_->config.v86);
 }
 
 // --- The program image ----------------------------------------------------------
@@ -483,19 +203,5 @@ void Machine::press_key(uint8_t scan_code) {
 uint32_t Machine::keys_received() const {
   return state_->keys_received.load();
 }
-
-// --- Installer ------------------------------------------------------------------
-
-Installer::Installer(Machine& machine)
-    : previous_(installed), previous_memory_(platform::hosted_address_space) {
-  installed = &machine;
-  platform::hosted_address_space = machine.memory().data();
-}
-
-Installer::~Installer() {
-  installed = previous_;
-  platform::hosted_address_space = previous_memory_;
-}
-
 
 }  // namespace machine

@@ -2,9 +2,10 @@
 // driver, a VGA, the 8259 interrupt controller, the 8253 timer and a sound
 // card at 0x220, with one clock for sound and time.
 //
-// The platform layer (platform/*.cpp) reaches the one Machine installed for
-// the current scope; the hosts build it from a MachineConfig, hook their
-// outputs into it, feed it input and drive its time.
+// The hosts build it from a MachineConfig, hook their outputs into it, feed
+// it input and drive its time. The platform layer (platform/*.cpp) calls the
+// processor and the services of the one Machine installed for the current
+// scope (platform/installed_machine.h).
 //
 // Time. Machine time counts ticks (ticks_per_second in sound_card.h). It moves
 // on only by rendering the card's output frames: render_audio() for an audio
@@ -27,14 +28,16 @@
 #include <span>
 #include <vector>
 
-#include "platform/dos.h"
 #include "platform/far_ptr.h"
 #include "platform/interrupts.h"
 #include "platform/machine/exits.h"
 #include "platform/machine/sound_card.h"
-#include "platform/mouse.h"
 
 namespace machine {
+
+class DosServices;
+class BiosVideoServices;
+class MouseServices;
 
 enum class CpuModel : uint8_t {
   i8086,   // flags bits 12-15 always read 1
@@ -213,7 +216,8 @@ class Machine {
   // and tools.
   std::span<uint8_t> memory();
 
-  // --- The services behind the platform layer ------------------------------
+  // --- The processor, behind platform/ports.h, interrupts.h and cpu.h -----
+  // (ports: machine_ports.cpp; the rest: machine_cpu.cpp)
   uint8_t port_in8(uint16_t port);
   uint16_t port_in16(uint16_t port);
   void port_out8(uint16_t port, uint8_t value);
@@ -228,46 +232,28 @@ class Machine {
   void write_flags(uint16_t flags);
   uint16_t store_machine_status_word();
 
-  void dos_print(const char* text);
-  platform::dos::Result dos_open(const char* name, uint8_t access);
-  platform::dos::Result dos_read(uint16_t handle, uint16_t count,
-                                 platform::FarPtr destination);
-  platform::dos::Result dos_read_near(uint16_t handle, uint16_t count,
-                                      void* destination);
-  platform::dos::SeekResult dos_seek(uint16_t handle, uint8_t origin,
-                                     uint32_t offset);
-  platform::dos::Result dos_close(uint16_t handle);
-  platform::dos::MemoryResult dos_allocate(uint16_t paragraphs);
-  platform::dos::Result dos_free(uint16_t segment);
-  platform::dos::MemoryResult dos_resize(uint16_t segment,
-                                         uint16_t paragraphs);
-  uint16_t dos_own_block() const;
-  [[noreturn]] void dos_terminate(uint8_t exit_code);
-
-  void bios_set_video_mode(uint8_t mode);
-  uint16_t bios_read_display_combination(uint16_t bx);
-
-  platform::mouse::ResetResult mouse_reset();
-  platform::mouse::State mouse_read();
-  void mouse_set_position(uint16_t x, uint16_t y);
-  void mouse_set_horizontal_range(uint16_t minimum, uint16_t maximum);
-  void mouse_set_vertical_range(uint16_t minimum, uint16_t maximum);
-
+  // Places a constant object of the program image (platform/far_ptr.h).
   platform::FarPtr far_constant(const uint8_t* data, uint32_t size);
+
+  // --- The services behind platform/dos.h, bios_video.h and mouse.h ------
+  // One object each over the machine's state, in their own files.
+  DosServices& dos();
+  BiosVideoServices& bios_video();
+  MouseServices& mouse_driver();
 
   struct State;
 
  private:
-  // Time and interrupts (machine.cpp).
+  // Time (machine_clock.cpp).
   uint32_t render_until_boundary(int16_t* stereo, uint32_t frames);
   void pass_time(uint64_t tick);
   void render_pending();
   void millisecond_boundary();
+  // Interrupts (machine_cpu.cpp).
   void deliver_pending();
   void enter_vector(uint8_t vector);
   platform::FarPtr read_vector_entry(uint8_t vector) const;
   void call_far(platform::FarPtr address);
-  void release_program_lock();
   // The bus (machine_ports.cpp): the port calls' slow paths, then the
   // devices.
   uint8_t bus_in8(uint16_t port);
@@ -277,10 +263,7 @@ class Machine {
   void bus_write8(uint16_t port, uint8_t value);
   uint8_t read_input_status();
   uint8_t observe_display(uint64_t tick);
-  void count_read();
-  void check_switched_off();
   void report_port(bool output, uint16_t port, uint16_t value, uint8_t width);
-  void report_service(const ServiceCall& call);
   // Chooses the port path (machine_ports.cpp): straight to a Gf1 on a
   // single-threaded machine without a port observer.
   void choose_port_path();
@@ -292,34 +275,5 @@ class Machine {
 
   std::unique_ptr<State> state_;
 };
-
-// Installs a machine as the current one for its scope (the previous one comes
-// back at the end of it).
-class Installer {
- public:
-  explicit Installer(Machine& machine);
-  ~Installer();
-  Installer(const Installer&) = delete;
-  Installer& operator=(const Installer&) = delete;
-
- private:
-  Machine* previous_;
-  uint8_t* previous_memory_;
-};
-
-namespace detail {
-extern Machine* installed;
-[[noreturn]] void no_machine_installed();
-}  // namespace detail
-
-// The installed machine; aborts with a message when there is none. Inline:
-// every port access of the program comes through here.
-inline Machine& current() {
-  if (detail::installed == nullptr) detail::no_machine_installed();
-  return *detail::installed;
-}
-// Its address space, for the far calls (nullptr when none is installed);
-// read on every far access, so kept in a variable the calls can inline.
-inline uint8_t* current_memory() { return platform::hosted_address_space; }
 
 }  // namespace machine

@@ -1,8 +1,7 @@
-// The BIOS and DOS of the machine: the vector table and data area at power-on,
-// the BIOS's own interrupt handlers, and the DOS, video and mouse services.
-#include <cstring>
-
-#include "platform/machine/far_check.h"
+// The BIOS of the machine: the vector table and data area at power-on and the
+// BIOS's own interrupt handlers. The services the program calls are in
+// dos_services.cpp, bios_video_services.cpp and mouse_services.cpp.
+#include "platform/machine/bios_video_services.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_state.h"
 
@@ -29,14 +28,6 @@ void set_vector(uint8_t* memory, uint8_t vector, uint16_t segment,
                 uint16_t offset) {
   put16(memory, vector * 4u, offset);
   put16(memory, vector * 4u + 2, segment);
-}
-
-void clear_text_screen(uint8_t* memory) {
-  uint8_t* text = memory + layout::linear(layout::text_segment, 0);
-  for (uint32_t i = 0; i < 0x8000; i += 2) {
-    text[i] = 0x20;
-    text[i + 1] = 0x07;
-  }
 }
 
 }  // namespace
@@ -99,148 +90,5 @@ void Machine::bios_keyboard(Machine& m) {
 }
 
 void Machine::bios_iret(Machine&) {}
-
-// --- DOS ------------------------------------------------------------------------
-
-void Machine::dos_print(const char* text) {
-  report_service({0, 0x21, 0x0900, 0, 0, 0, 0});
-  // DS is one segment: a text without its '$' ends there.
-  std::size_t length = 0;
-  while (length < 0x10000 && text[length] != '$') ++length;
-  if (state_->console) {
-    state_->console(reinterpret_cast<const uint8_t*>(text), length);
-  }
-}
-
-platform::dos::Result Machine::dos_open(const char* name, uint8_t access) {
-  report_service({0, 0x21, static_cast<uint16_t>(0x3D00 | access), 0, 0, 0, 0});
-  return state_->files.open(name, access);
-}
-
-platform::dos::Result Machine::dos_read(uint16_t handle, uint16_t count,
-                                        platform::FarPtr destination) {
-  report_service({0, 0x21, 0x3F00, handle, count, destination.offset,
-                  destination.segment});
-  platform::check_far_range(destination, count, "DOS read destination");
-  return state_->files.read(
-      handle, count,
-      state_->memory.get() + platform::linear_address(destination));
-}
-
-platform::dos::Result Machine::dos_read_near(uint16_t handle, uint16_t count,
-                                             void* destination) {
-  report_service({0, 0x21, 0x3F00, handle, count, 0, 0});
-  return state_->files.read(handle, count, static_cast<uint8_t*>(destination));
-}
-
-platform::dos::SeekResult Machine::dos_seek(uint16_t handle, uint8_t origin,
-                                            uint32_t offset) {
-  report_service({0, 0x21, static_cast<uint16_t>(0x4200 | origin), handle,
-                  static_cast<uint16_t>(offset >> 16),
-                  static_cast<uint16_t>(offset), 0});
-  return state_->files.seek(handle, origin, offset);
-}
-
-platform::dos::Result Machine::dos_close(uint16_t handle) {
-  report_service({0, 0x21, 0x3E00, handle, 0, 0, 0});
-  return state_->files.close(handle);
-}
-
-platform::dos::MemoryResult Machine::dos_allocate(uint16_t paragraphs) {
-  report_service({0, 0x21, 0x4800, paragraphs, 0, 0, 0});
-  const DosArena::Answer a =
-      state_->arena.allocate(paragraphs, state_->arena.program_psp());
-  return {a.ok, a.value, a.largest};
-}
-
-platform::dos::Result Machine::dos_free(uint16_t segment) {
-  report_service({0, 0x21, 0x4900, 0, 0, 0, segment});
-  const DosArena::Answer a = state_->arena.free(segment);
-  return {a.ok, a.value};
-}
-
-platform::dos::MemoryResult Machine::dos_resize(uint16_t segment,
-                                                uint16_t paragraphs) {
-  report_service({0, 0x21, 0x4A00, paragraphs, 0, 0, segment});
-  const DosArena::Answer a = state_->arena.resize(segment, paragraphs);
-  return {a.ok, a.value, a.largest};
-}
-
-uint16_t Machine::dos_own_block() const { return state_->arena.program_psp(); }
-
-void Machine::dos_terminate(uint8_t exit_code) {
-  report_service({0, 0x21, static_cast<uint16_t>(0x4C00 | exit_code), 0, 0, 0,
-                  0});
-  state_->files.close_all();
-  release_program_lock();
-  throw ProgramExit{exit_code};
-}
-
-// --- BIOS video -------------------------------------------------------------------
-
-void Machine::bios_set_video_mode(uint8_t mode) {
-  report_service({0, 0x10, mode, 0, 0, 0, 0});
-  State& s = *state_;
-  const uint8_t number = mode & 0x7F;
-  const bool clear = (mode & 0x80) == 0;
-  if (number != 0x13 && number != 0x03) return;  // not offered
-  BusGuard guard(s);
-  if (clear) {
-    if (number == 0x13) {
-      std::memset(s.memory.get() + layout::linear(layout::vram_segment, 0), 0,
-                  0x10000);
-    } else {
-      clear_text_screen(s.memory.get());
-    }
-  }
-  s.video_mode = number;
-  s.memory[layout::bda_video_mode] = number;
-  s.dac.load_default_palette();
-}
-
-uint16_t Machine::bios_read_display_combination(uint16_t bx) {
-  report_service({0, 0x10, 0x1A00, bx, 0, 0, 0});
-  // BL: the active display, 08h a VGA with a colour monitor; BH: none else.
-  return state_->config.vga_present ? 0x0008 : bx;
-}
-
-// --- Mouse driver -------------------------------------------------------------------
-
-platform::mouse::ResetResult Machine::mouse_reset() {
-  report_service({0, 0x33, 0x0000, 0, 0, 0, 0});
-  if (!state_->config.mouse_present) return {0, 0};
-  BusGuard guard(*state_);
-  return state_->mouse.reset();
-}
-
-platform::mouse::State Machine::mouse_read() {
-  report_service({0, 0x33, 0x0003, 0, 0, 0, 0});
-  check_switched_off();
-  count_read();
-  if (!state_->config.mouse_present) return {};
-  BusGuard guard(*state_);
-  return state_->mouse.read();
-}
-
-void Machine::mouse_set_position(uint16_t x, uint16_t y) {
-  report_service({0, 0x33, 0x0004, 0, x, y, 0});
-  if (!state_->config.mouse_present) return;
-  BusGuard guard(*state_);
-  state_->mouse.set_position(x, y);
-}
-
-void Machine::mouse_set_horizontal_range(uint16_t minimum, uint16_t maximum) {
-  report_service({0, 0x33, 0x0007, 0, minimum, maximum, 0});
-  if (!state_->config.mouse_present) return;
-  BusGuard guard(*state_);
-  state_->mouse.set_horizontal_range(minimum, maximum);
-}
-
-void Machine::mouse_set_vertical_range(uint16_t minimum, uint16_t maximum) {
-  report_service({0, 0x33, 0x0008, 0, minimum, maximum, 0});
-  if (!state_->config.mouse_present) return;
-  BusGuard guard(*state_);
-  state_->mouse.set_vertical_range(minimum, maximum);
-}
 
 }  // namespace machine

@@ -32,30 +32,28 @@ void Machine::report_port(bool output, uint16_t port, uint16_t value,
                              width});
 }
 
-void Machine::report_service(const ServiceCall& call) {
-  State& s = *state_;
-  if (!s.service_observer) return;
+void Machine::State::report_service(const ServiceCall& call) {
+  if (!service_observer) return;
   ServiceCall stamped = call;
-  stamped.timer_interrupts = s.timer_interrupts.load();
-  s.service_observer(stamped);
+  stamped.timer_interrupts = timer_interrupts.load();
+  service_observer(stamped);
 }
 
-void Machine::check_switched_off() {
-  if (this_thread.handler_depth > 0 || !state_->switched_off.load()) return;
+void Machine::State::check_switched_off() {
+  if (this_thread.handler_depth > 0 || !switched_off.load()) return;
   release_program_lock();
   throw SwitchedOff{};
 }
 
-void Machine::count_read() {
-  State& s = *state_;
-  const uint64_t now = s.now_ticks.load();
-  if (now != s.spin_time) {
-    s.spin_time = now;
-    s.spin_reads = 0;
+void Machine::State::count_read() {
+  const uint64_t now = now_ticks.load();
+  if (now != spin_time) {
+    spin_time = now;
+    spin_reads = 0;
   }
-  if (s.config.spin_limit != 0 && ++s.spin_reads > s.config.spin_limit) {
+  if (config.spin_limit != 0 && ++spin_reads > config.spin_limit) {
     fail("spin without yield: %llu reads with no time passing",
-         static_cast<unsigned long long>(s.spin_reads));
+         static_cast<unsigned long long>(spin_reads));
   }
 }
 
@@ -170,8 +168,8 @@ uint8_t Machine::read_input_status() {
   };
   if (!program) return look(now());
 
-  check_switched_off();
-  count_read();
+  s.check_switched_off();
+  s.count_read();
   uint64_t tick = now();
   uint8_t status = look(tick);
   if (status == s.last_status) {
@@ -183,7 +181,7 @@ uint8_t Machine::read_input_status() {
       pass_time(edge);
     }
     s.spin_reads = 0;
-    check_switched_off();
+    s.check_switched_off();
     status = look(now());
   }
   s.last_status = status;
@@ -202,7 +200,7 @@ uint8_t Machine::port_in8(uint16_t port) {
 [[gnu::noinline]] uint8_t Machine::bus_in8(uint16_t port) {
   State& s = *state_;
   if (s.direct_card != nullptr && card_port(port)) {
-    if (this_thread.handler_depth == 0) count_read();
+    if (this_thread.handler_depth == 0) s.count_read();
     render_pending();
     return s.direct_card->read8(static_cast<uint16_t>(port - card_base));
   }
@@ -214,7 +212,7 @@ uint8_t Machine::port_in8(uint16_t port) {
     }
     return status;
   }
-  if (this_thread.handler_depth == 0) count_read();
+  if (this_thread.handler_depth == 0) s.count_read();
   BusGuard guard(*state_);
   const uint8_t value = bus_read8(port);
   if (state_->port_observer) report_port(false, port, value, 8);
@@ -222,8 +220,8 @@ uint8_t Machine::port_in8(uint16_t port) {
 }
 
 uint16_t Machine::port_in16(uint16_t port) {
-  if (this_thread.handler_depth == 0) count_read();
   State& s = *state_;
+  if (this_thread.handler_depth == 0) s.count_read();
   BusGuard guard(s);
   uint16_t value;
   if (s.card != nullptr && card_port(port)) {

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "platform/machine/address_space.h"
+#include "platform/machine/bios_video_services.h"
 #include "platform/machine/dos_arena.h"
 #include "platform/machine/dos_files.h"
+#include "platform/machine/dos_services.h"
 #include "platform/machine/gf1.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/mouse_driver.h"
+#include "platform/machine/mouse_services.h"
 #include "platform/machine/pic.h"
 #include "platform/machine/pit.h"
 #include "platform/machine/vga.h"
@@ -68,6 +71,11 @@ struct Machine::State {
   uint8_t keyboard_data = 0;  // port 0x60
   std::atomic<uint32_t> keys_received{0};
 
+  // The services the program calls.
+  DosServices dos{*this};
+  BiosVideoServices bios_video{*this};
+  MouseServices mouse_services{*this};
+
   // The processor.
   uint16_t flags = 0x0202;  // as loaded; IF tracks the program's CLI/STI
   bool program_if = true;
@@ -120,6 +128,19 @@ struct Machine::State {
   std::array<FarConstant, 16> constants{};
   std::size_t constant_count = 0;
   uint16_t next_constant_segment = layout::program_psp + layout::psp_paragraphs;
+
+  // Hands a service call to the service observer, stamped with the timer
+  // interrupts so far (machine_ports.cpp).
+  void report_service(const ServiceCall& call);
+  // A wait point of the program: throws SwitchedOff once the machine is
+  // switched off, outside interrupt handlers (machine_ports.cpp).
+  void check_switched_off();
+  // One more read with no time passing; past the spin limit the run stops
+  // (machine_ports.cpp).
+  void count_read();
+  // Ends the program's CLI: the interrupt flag set again and the bus lock
+  // given back (machine_cpu.cpp).
+  void release_program_lock();
 };
 
 // Holds the bus lock for a scope, once per thread.

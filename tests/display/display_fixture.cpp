@@ -8,6 +8,7 @@
 #include "display/page_renderer.h"
 #include "platform/bios_video.h"
 #include "platform/dos.h"
+#include "tests/support/program_state.h"
 
 namespace display_test {
 
@@ -22,8 +23,7 @@ uint16_t allocate(uint16_t paragraphs) {
 }  // namespace
 
 DisplayTest::DisplayTest() {
-  display::page_variables = display::PageVariables{};
-  display::pen_position = display::PenPosition{};
+  test_support::reset_program_state();
   // As start-up does: the program's block shrunk, then the three buffers.
   platform::dos::resize_memory(platform::dos::own_block(), 0x2000);
   display::screen_buffers.compose_buffer = allocate(0x1000);

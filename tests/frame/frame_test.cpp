@@ -8,7 +8,9 @@
 #include "display/navigation.h"
 #include "frame/frame.h"
 #include "frame/system_checks.h"
+#include "platform/dos.h"
 #include "platform/ports.h"
+#include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -25,12 +27,6 @@ const std::string err002 = "ERR002: No VGA card detected !\n\r";
 const std::string err003 = "ERR003: No 386 processor or higher detected !\n\r";
 const std::string err004 = "ERR004: Your system is already in V86 mode !\n\r";
 const std::string err005 = "ERR005: Not enough memory to run this program !\n\r";
-
-// The program's globals start as a fresh process has them.
-void reset_program_state() {
-  display::page_variables = display::PageVariables{};
-  frame::check_state = frame::CheckState{};
-}
 
 struct FailingSetUp {
   const char* name;
@@ -67,7 +63,7 @@ const FailingSetUp failing_set_ups[] = {
 class FailedCheckTest : public ::testing::TestWithParam<FailingSetUp> {};
 
 TEST_P(FailedCheckTest, EndsWith255HavingChangedNothing) {
-  reset_program_state();
+  test_support::reset_program_state();
   const FailingSetUp& c = GetParam();
   test_support::TestMachine pc(c.config);
   const auto arena_before = pc->arena();
@@ -103,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(SetUps, FailedCheckTest, ::testing::ValuesIn(failing_se
 
 TEST(StartUp, PassingChecksPrintTheBannerSuccessAndGreetingBeforeMode13h) {
   for (const uint16_t paragraphs : {uint16_t{0x6000}, machine::default_free_paragraphs}) {
-    reset_program_state();
+    test_support::reset_program_state();
     machine::MachineConfig config;
     config.free_paragraphs = paragraphs;
     config.v86 = true;  // the real-mode test is not enabled at start-up
@@ -154,7 +150,7 @@ TEST(StartUp, ChecksFollowTheirFlags) {
 }
 
 TEST(ShutDown, RightButtonOnTheContentsRunsTheShutdownInOrder) {
-  reset_program_state();
+  test_support::reset_program_state();
   test_support::TestMachine pc;
   pc.machine().port_out8(0x21, 0xB8);  // whatever the mask was before
   pc.on_frame([&](uint64_t frame) {
@@ -195,7 +191,7 @@ TEST(ShutDown, RightButtonOnTheContentsRunsTheShutdownInOrder) {
   EXPECT_LT(mode3, first_free);
   EXPECT_LT(first_free, farewell_print);
   // Only the program's own block is left.
-  const uint16_t psp = pc->dos_own_block();
+  const uint16_t psp = platform::dos::own_block();
   int program_blocks = 0;
   for (const auto& block : pc->arena()) program_blocks += block.owner == psp;
   EXPECT_EQ(program_blocks, 1);

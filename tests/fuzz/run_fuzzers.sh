@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang-14 (ASan + UBSan) in a build folder
+# Builds the libFuzzer targets with clang (ASan + UBSan) in a build folder
 # of their own and runs each for a bounded time. Fails when a target finds a
 # crash, a leak, a timeout or runs out of memory; the input that did it is
 # left under <build>/artifacts/<target>/ (minimise it with -minimize_crash=1,
@@ -18,10 +18,10 @@ targets=(${FUZZ_TARGETS:-module picture options mouse_script})
 
 mkdir -p "${build}"
 cmake -S "${root}" -B "${build}" \
-  -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DDM_FUZZ=ON -DDM_BENCHMARKS=OFF -DDM_WITH_SDL2=OFF >"${build}/configure.log" 2>&1 ||
+  -DDM_FUZZ=ON -DDM_TESTS=ON -DDM_WITH_SDL2=OFF >"${build}/configure.log" 2>&1 ||
   { cat "${build}/configure.log"; exit 1; }
 build_targets=(fuzz_make_seeds)
 for t in "${targets[@]}"; do build_targets+=("fuzz_${t}"); done

@@ -18,6 +18,7 @@
 #include "player/player.h"
 #include "player/player_state.h"
 #include "tests/player/module_builder.h"
+#include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -129,8 +130,7 @@ std::vector<int16_t> play_one_shot(const machine::Gf1Options& options) {
   std::ofstream(folder / "tormiel.mo4", std::ios::binary)
       .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
   fs::current_path(folder);
-  player::player_state = {};
-  player::module = {};
+  test_support::reset_program_state();
   test_support::TestMachine pc;
   pc.record_ports(false);
   pc->plug_card(std::make_unique<machine::Gf1>(options));

@@ -27,6 +27,7 @@
 #include "platform/machine/gf1.h"
 #include "player/module_data.h"
 #include "player/player_state.h"
+#include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
 
 namespace golden_test {
@@ -123,10 +124,7 @@ enum class Drive { traced, headless };
 
 Outcome run_magazine(const machine::Gf1Options& card, Drive drive = Drive::traced) {
   TuneFolder folder;
-  display::page_variables = display::PageVariables{};
-  frame::check_state = frame::CheckState{};
-  player::player_state = {};
-  player::module = {};
+  test_support::reset_program_state();
   machine::MachineConfig config;
   config.single_threaded = drive == Drive::headless;
   test_support::TestMachine pc(config);

@@ -37,9 +37,7 @@ void expect_no_window_libraries(const std::vector<std::string>& command) {
 
 TEST(LeanHeadless, LoadsNoWindowOrAudioLibrary) {
   expect_no_window_libraries({probe_path(), "--headless", "--frames", "3"});
-#ifdef DISKMAG_PATH
   expect_no_window_libraries({DISKMAG_PATH, "--headless", "--frames", "3"});
-#endif
 }
 
 }  // namespace

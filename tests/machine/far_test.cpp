@@ -88,6 +88,9 @@ TEST(FarDeathTest, OverrunsStopTheRunNamingThePointer) {
                "far_read16 at 1000:FFFF");
   EXPECT_DEATH(run([] { platform::far_add(FarPtr{0x1000, 0xFFF0}, 0x10); }),
                "far_add from 1000:FFF0");
+  // The machine's own check, before DOS looks at the handle.
+  EXPECT_DEATH(run([] { platform::dos::read_file(5, 0x101, FarPtr{0x1234, 0xFF00}); }),
+               "DOS read destination 1234:FF00 \\+ 257 bytes");
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 
 namespace {

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 #include "player/module_data.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "tests/player/module_builder.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -41,8 +43,7 @@ void BM_LoadModule(benchmark::State& state) {
     machine::Machine pc;
     machine::Installer installer(pc);
     platform::dos::resize_memory(platform::dos::own_block(), 0x2000);
-    player::module = {};
-    player::player_state = {};
+    test_support::reset_program_state();
     state.ResumeTiming();
     benchmark::DoNotOptimize(player::load_module("BENCH.MOD"));
     player::free_module();

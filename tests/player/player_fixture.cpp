@@ -8,6 +8,7 @@
 #include "platform/ports.h"
 #include "player/module_data.h"
 #include "player/player_state.h"
+#include "tests/support/program_state.h"
 
 namespace player_test {
 
@@ -65,8 +66,7 @@ std::vector<Access> without_read_values(std::vector<Access> accesses) {
 }
 
 PlayerFixture::PlayerFixture() {
-  player::module = {};
-  player::player_state = {};
+  test_support::reset_program_state();
   platform::dos::resize_memory(platform::dos::own_block(), own_block_paragraphs);
   blocks_at_start_ = machine_->arena();
 

@@ -13,6 +13,7 @@
 #include "player/player.h"
 #include "player/player_state.h"
 #include "tests/player/player_fixture.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ TEST_F(RealModuleTest, SamplesLieInCardMemoryAsTheFileHoldsThem) {
 
   for (const std::filesystem::path& path : {modules.front(), modules.back()}) {
     SCOPED_TRACE(path.filename().string());
-    player::module = {};
-    player::player_state = {};
+    test_support::reset_program_state();
     const std::vector<uint8_t> file = read_host_file(path);
     ASSERT_GT(file.size(), 1084u);
     ASSERT_TRUE(std::equal(file.begin() + 1080, file.begin() + 1084, "M.K."));

@@ -43,7 +43,7 @@ class EffectsTest : public ReplayTest {
   static uint16_t frequency(const player::ChannelState& c) { return c.frequency; }
   static uint16_t period(const player::ChannelState& c) { return c.period; }
   static uint16_t volume(const player::ChannelState& c) { return c.volume; }
-  static uint16_t trigger(const player::ChannelState& c) { return c.trigger; }
+  static uint16_t trigger(const player::ChannelState& c) { return static_cast<uint16_t>(c.trigger); }
 };
 
 std::vector<uint16_t> frequencies(std::initializer_list<uint16_t> periods) {
@@ -175,7 +175,7 @@ struct TickCase {
   const char* name;
   uint8_t param;
   uint16_t speed;
-  std::vector<uint16_t> triggers;  // after the row tick and each later tick
+  std::vector<uint16_t> triggers;  // after the row tick and each later tick: 2 note start, 0 none
 };
 
 TEST_F(EffectsTest, RetriggerAndNoteDelayFireOnTheirTicks) {
@@ -208,7 +208,7 @@ TEST_F(EffectsTest, NoteDelayWithoutANoteStartsTheLastNoteRead) {
   step();
   finish_tick();
   step();
-  EXPECT_EQ(channel(0).trigger, 2);
+  EXPECT_EQ(channel(0).trigger, player::Trigger::note_start);
   EXPECT_EQ(channel(0).period, c2);
   EXPECT_EQ(channel(0).frequency, frequency_table[c2]);
 }

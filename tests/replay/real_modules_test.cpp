@@ -18,6 +18,7 @@
 
 #include "platform/dos.h"
 #include "platform/far_ptr.h"
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/sound_card.h"
 #include "player/module_data.h"

@@ -10,11 +10,13 @@
 
 #include "platform/dos.h"
 #include "platform/far_ptr.h"
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 #include "player/gus.h"
 #include "player/module_data.h"
 #include "player/player.h"
 #include "player/player_state.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -26,10 +28,10 @@ constexpr uint32_t one_minute_ms = 60'000;
 // channel gets a note every other row and an effect on most rows.
 void build_song() {
   using player::module;
+  test_support::reset_program_state();
   platform::dos::resize_memory(platform::dos::own_block(), 0x2000);
   player::gus_init();
   player::set_player_defaults();
-  module = player::ModuleData{};
   player::player_state.channel_count = channels;
   player::player_state.master_volume = 32;
 

@@ -5,10 +5,12 @@
 
 #include "platform/dos.h"
 #include "platform/far_ptr.h"
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 #include "player/gus_tables.h"
 #include "player/player.h"
 #include "player/scheduler.h"
+#include "tests/support/program_state.h"
 
 namespace replay_test {
 
@@ -18,6 +20,7 @@ struct ReplayTest::Machine {
 };
 
 ReplayTest::ReplayTest() : machine_(std::make_unique<Machine>()) {
+  test_support::reset_program_state();
   // The program's own block as the start-up leaves it, so that DOS has room
   // for the pattern memory.
   platform::dos::resize_memory(platform::dos::own_block(), 0x2000);
@@ -151,8 +154,9 @@ std::string differences(const player::ChannelState& expected, const player::Chan
     field("arpeggio_periods", expected.arpeggio_periods[i], actual.arpeggio_periods[i]);
   }
   field("arpeggio_index", expected.arpeggio_index, actual.arpeggio_index);
-  field("trigger", expected.trigger, actual.trigger);
-  field("voice_mode", expected.voice_mode, actual.voice_mode);
+  field("trigger", static_cast<uint32_t>(expected.trigger), static_cast<uint32_t>(actual.trigger));
+  field("voice_mode", static_cast<uint32_t>(expected.voice_mode),
+        static_cast<uint32_t>(actual.voice_mode));
   field("sample_offset", expected.sample_offset, actual.sample_offset);
   return out.str();
 }

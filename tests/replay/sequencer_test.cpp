@@ -199,7 +199,7 @@ TEST_F(SequencerTest, NoteSnapsToTheSamplesFinetuneRow) {
     EXPECT_EQ(channel(0).period, c.period);
     EXPECT_EQ(channel(0).porta_target, c.period);
     EXPECT_EQ(channel(0).frequency, player::frequency_table[c.period]);
-    EXPECT_EQ(channel(0).trigger, 2);
+    EXPECT_EQ(channel(0).trigger, player::Trigger::note_start);
   }
 }
 
@@ -219,20 +219,20 @@ TEST_F(SequencerTest, SampleChangeTakesTheRecord) {
   EXPECT_EQ(plain.sample, 1);
   EXPECT_EQ(plain.previous_sample, 0);
   EXPECT_EQ(plain.volume, 63);  // volume byte 64 plays at 63
-  EXPECT_EQ(plain.trigger, 1);
+  EXPECT_EQ(plain.trigger, player::Trigger::sample_change);
   EXPECT_EQ(plain.sample_start, 0x12345u);
   EXPECT_EQ(plain.finetune_row, 3);
   EXPECT_EQ(plain.sample_end, 1000);
-  EXPECT_EQ(plain.voice_mode, 0x00);
+  EXPECT_EQ(plain.voice_mode, player::VoiceMode::play_once);
   EXPECT_EQ(plain.period, 0);  // no note: nothing starts
 
   const player::ChannelState& looped = channel(1);
-  EXPECT_EQ(looped.voice_mode, 0x08);
+  EXPECT_EQ(looped.voice_mode, player::VoiceMode::loop);
   EXPECT_EQ(looped.sample_end, 400);  // the loop's end
   EXPECT_EQ(looped.loop_start, 100);
   EXPECT_EQ(looped.volume, 20);
 
-  EXPECT_EQ(channel(2).voice_mode, 0x00);  // loop of 2 bytes: none
+  EXPECT_EQ(channel(2).voice_mode, player::VoiceMode::play_once);  // loop of 2 bytes: none
   EXPECT_EQ(channel(2).sample_end, 1000);
 
   ticks(6);
@@ -248,7 +248,7 @@ TEST_F(SequencerTest, DamagedSampleNumbersAndLoopsStayInsideTheTables) {
   set_cell(0, 1, 0, 0x28, e2);  // sample 40: no such sample; the note plays on sample 1
   set_cell(0, 0, 1, 4, c2);
   step();
-  EXPECT_EQ(channel(1).voice_mode, 0x00);
+  EXPECT_EQ(channel(1).voice_mode, player::VoiceMode::play_once);
   EXPECT_EQ(channel(1).sample_end, 100);
   ticks(6);
   EXPECT_EQ(channel(0).sample, 1);
@@ -311,7 +311,7 @@ TEST_F(SequencerTest, TonePortamentoNoteSetsOnlyItsTarget) {
     step();
     EXPECT_EQ(channel(0).porta_target, g2);
     EXPECT_EQ(channel(0).period, c2);
-    EXPECT_EQ(channel(0).trigger, 0);
+    EXPECT_EQ(channel(0).trigger, player::Trigger::none);
   }
 }
 
@@ -339,7 +339,7 @@ TEST_F(SequencerTest, NoteDelayHoldsTheNoteEvenWithASampleNumber) {
   set_cell(0, 1, 0, 2, g2, 0x0E, 0xD2);
   ticks(6);
   step();
-  EXPECT_EQ(channel(0).trigger, 0);
+  EXPECT_EQ(channel(0).trigger, player::Trigger::none);
   EXPECT_EQ(channel(0).volume, 10);  // the playing note takes the new volume at once
   EXPECT_EQ(channel(0).period, c2);
   EXPECT_EQ(channel(0).porta_target, g2);

@@ -170,7 +170,7 @@ TEST_F(VoiceOutputTest, NoteStartWithTheSameSampleWritesNoLoopPoints) {
     expected.select(c);
   }
   EXPECT_EQ(recorder.take(), expected.lines());
-  EXPECT_EQ(channel(0).trigger, 0);
+  EXPECT_EQ(channel(0).trigger, player::Trigger::none);
   EXPECT_EQ(channel(0).sample_offset, 0);
 }
 

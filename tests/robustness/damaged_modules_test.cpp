@@ -27,6 +27,7 @@
 #include "frame/system_checks.h"
 #include "player/module_data.h"
 #include "tests/robustness/damaged_modules.h"
+#include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
 
 namespace robustness_test {
@@ -113,8 +114,7 @@ uint16_t article_line_y() {
 // back for a minute, returns to the contents and ends the run.
 Session run_magazine(const Bytes& module) {
   MagazineFolder folder(module);
-  display::page_variables = display::PageVariables{};
-  frame::check_state = frame::CheckState{};
+  test_support::reset_program_state();
   test_support::TestMachine pc;
   pc.record_ports(false);
   Session session;

@@ -19,6 +19,7 @@
 #include "display/navigation.h"
 #include "frame/frame.h"
 #include "frame/system_checks.h"
+#include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
 
 // AddressSanitizer's quarantine keeps freed blocks resident, so the process's
@@ -184,8 +185,7 @@ TEST(Soak, TwoHoursOfReadingWithTheMusicPlaying) {
   const fs::path old_dir = fs::current_path();
   fs::current_path(dir);
 
-  display::page_variables = display::PageVariables{};
-  frame::check_state = frame::CheckState{};
+  test_support::reset_program_state();
   test_support::TestMachine pc;
   // A long run records nothing: every record would grow memory.
   pc->set_port_observer(nullptr);

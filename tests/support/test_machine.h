@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 
 namespace test_support {

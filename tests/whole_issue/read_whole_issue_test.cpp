@@ -15,6 +15,7 @@
 #include "display/navigation.h"
 #include "frame/frame.h"
 #include "frame/system_checks.h"
+#include "tests/support/program_state.h"
 #include "tests/whole_issue/reading_script.h"
 #include "tests/host/child_process.h"
 #include "tests/support/test_machine.h"
@@ -40,8 +41,7 @@ bool window_shows_text_buffer(test_support::TestMachine& pc) {
 }
 
 TEST(ReadWholeIssue, EveryPageIsShownAsRenderedAndTheRightButtonLeaves) {
-  display::page_variables = display::PageVariables{};
-  frame::check_state = frame::CheckState{};
+  test_support::reset_program_state();
   const auto events = e2e::whole_issue_script();
   std::multimap<uint64_t, e2e::ScriptEvent> by_frame;
   for (const auto& e : events) by_frame.emplace(e.frame, e);

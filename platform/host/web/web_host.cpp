@@ -20,6 +20,7 @@
 #include "platform/host/console.h"
 #include "platform/host/web/audio_feed.h"
 #include "platform/host/web/web_screen.h"
+#include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
 
 namespace {

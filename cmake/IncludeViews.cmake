@@ -1,0 +1,63 @@
+# Include roots that show a library only the folders it may include, so that
+# a forbidden include fails to compile instead of waiting for a review.
+#
+# Every include of ours names its path from the repository root
+# ("platform/ports.h", "player/player.h"). A view is a folder of the build
+# tree holding links to some of those paths, <build>/include/<view>/<path> ->
+# <source>/<path>, and a library gets the views it is allowed, never the
+# repository root. The tests alone see the whole tree.
+#
+#   thin     platform/*.h: the thin calls, the only way down to the machine
+#   system   frame/, display/, player/ and content/'s headers (+ thin)
+#   machine  platform/machine/, the emulated PC (+ thin, whose types it serves)
+#   host     platform/host/, the hosts around the machine
+#   installed  platform/installed_machine.h: the hosted build's binding of
+#            the thin calls to a machine, for the thin calls' bodies and the
+#            hosts (a DOS build has none)
+#   entry    frame/frame.h, the program's entry that a host starts
+#   tools    tools/ and the generators that still live in content/
+
+function(dm_include_view view)
+  set(root ${CMAKE_BINARY_DIR}/include/${view})
+  file(REMOVE_RECURSE ${root})
+  foreach(path ${ARGN})
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${path})
+      message(FATAL_ERROR "Include view ${view}: ${path} does not exist")
+    endif()
+    get_filename_component(parent ${root}/${path} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${path} ${root}/${path} SYMBOLIC)
+  endforeach()
+  add_library(dm_view_${view} INTERFACE)
+  target_include_directories(dm_view_${view} INTERFACE ${root})
+endfunction()
+
+dm_include_view(thin
+  platform/bios_video.h
+  platform/cpu.h
+  platform/dos.h
+  platform/far_ptr.h
+  platform/interrupts.h
+  platform/mouse.h
+  platform/ports.h
+  platform/video_memory.h)
+dm_include_view(system
+  frame
+  display
+  player
+  content/content.h
+  content/contents_links.h
+  content/embedded.h)
+target_link_libraries(dm_view_system INTERFACE dm_view_thin)
+dm_include_view(machine platform/machine)
+target_link_libraries(dm_view_machine INTERFACE dm_view_thin)
+dm_include_view(host platform/host)
+dm_include_view(installed platform/installed_machine.h)
+dm_include_view(entry frame/frame.h)
+dm_include_view(tools
+  tools
+  content/content.h
+  content/contents_links.h
+  content/music
+  content/pictures)
+target_link_libraries(dm_view_tools INTERFACE dm_view_thin)
