@@ -18,7 +18,8 @@ web_packages=(cmake g++ make pkg-config libpng-dev emscripten)
 # The DOS program: clang's 16-bit mode, the 32-bit C++ headers, GNU ld,
 # objcopy, objdump and nm.
 dos_packages=(cmake g++ make pkg-config libpng-dev clang lib32stdc++-12-dev binutils)
-# Its tests run it in DOSBox, under Xvfb, with xdotool at the keys and mouse.
+# The ci build builds it too and runs it in DOSBox, under Xvfb, with xdotool
+# at the keys and the mouse.
 test_packages+=(lib32stdc++-12-dev binutils dosbox xdotool)
 # Node.js and npm: Debian's unless the machine has its own.
 command -v node >/dev/null 2>&1 || { test_packages+=(nodejs); web_packages+=(nodejs); }
@@ -71,7 +72,8 @@ build_web() {
 }
 
 # DISKMAG.EXE and TORMIEL.MO4 in build/dos/ (the build in build/dos-build/),
-# with the content tools of the native build in build/$1.
+# with the content tools of the native build in build/$1. (The ci build
+# builds the DOS programs for its DOSBox tests by itself.)
 build_dos() {
   cmake --preset dos -DDM_HOST_TOOLS="$PWD/build/$1/DiskmagHostTools.cmake" >/dev/null
   cmake --build --preset dos -j "$jobs"
@@ -90,8 +92,6 @@ case "${1:-}" in
     install_missing "${test_packages[@]}"
     cmake --preset ci
     cmake --build --preset ci -j "$jobs"
-    # The DOS program, which the ci build's tests run in DOSBox.
-    build_dos ci
     ctest --preset ci -j "$jobs"
     # The page in Chromium, against the headless host of the ci build.
     build_web ci
