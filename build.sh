@@ -62,12 +62,14 @@ install_missing() {
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The page (emscripten) in build/web/, with the content tools of the native
-# build in build/$1.
+# build in build/$1; further arguments go to the configure step.
 build_web() {
+  local tools=$1
+  shift
   # emcc's JavaScript optimiser needs Debian's acorn, which node does not
   # find by itself.
   export NODE_PATH=/usr/share/nodejs
-  cmake --preset web -DDM_HOST_TOOLS="$PWD/build/$1/DiskmagHostTools.cmake" >/dev/null
+  cmake --preset web -DDM_HOST_TOOLS="$PWD/build/$tools/DiskmagHostTools.cmake" "$@" >/dev/null
   cmake --build --preset web -j "$jobs"
 }
 
@@ -94,7 +96,7 @@ case "${1:-}" in
     cmake --build --preset ci -j "$jobs"
     ctest --preset ci -j "$jobs"
     # The page in Chromium, against the headless host of the ci build.
-    build_web ci
+    build_web ci -DDM_WERROR=ON
     ctest --preset web
     # A bounded run of each fuzz target, clang with ASan and UBSan.
     FUZZ_JOBS="$jobs" bash tests/fuzz/run_fuzzers.sh
@@ -110,8 +112,8 @@ case "${1:-}" in
   web)
     install_missing "${web_packages[@]}"
     cmake --preset release >/dev/null
-    cmake --build --preset release -j "$jobs" --target dm_text_build dm_picture_build music_gen
-    build_web release
+    cmake --build --preset release -j "$jobs" --target dm_host_tools
+    build_web release -DDM_WERROR=OFF
     echo "The page is in build/web/. Try it: python3 -m http.server -d build/web 8000"
     echo "and open http://localhost:8000/"
     ;;

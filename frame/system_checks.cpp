@@ -107,9 +107,11 @@ void check_memory() {
 
 void check_delay() {
   // Only paces the console output; on a fast processor it is no pause at all.
-  volatile uint16_t count = 0xFFFF;
-  while (count != 0) {
-    count = static_cast<uint16_t>(count - 1);
+  // The counter stays in a register (a volatile one would cost a store and a
+  // load each round on every processor); the empty asm statement tells the
+  // compiler that it is used, so the loop is kept.
+  for (uint16_t count = 0xFFFF; count != 0; count = static_cast<uint16_t>(count - 1)) {
+    asm volatile("" : "+r"(count));
   }
 }
 

@@ -132,7 +132,9 @@ uint8_t Machine::observe_display(uint64_t tick) {
   uint8_t status = vga_timing::status_at(dot);
   if (this_thread.handler_depth > 0) return status;
   const uint64_t retraces = vga_timing::retraces_up_to(dot);
-  while (s.frames_hooked < retraces) {
+  // A host that fell behind finds several retraces begun: none counts after
+  // the one whose hook switched the machine off.
+  while (s.frames_hooked < retraces && !s.switched_off.load()) {
     ++s.frames_hooked;
     if (s.frame_hook) s.frame_hook(s.frames_hooked);
   }

@@ -4,14 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <signal.h>
 #include <sstream>
 #include <thread>
 
+#include "tests/host/host_run_support.h"
 
 namespace faults {
 namespace {
@@ -89,10 +90,29 @@ void FaultTest::write(const std::string& name, const std::string& text) const {
   std::ofstream(file(name), std::ios::binary) << text;
 }
 
-std::vector<std::string> WindowFaultTest::window_environment(const std::string& audio) {
-  std::vector<std::string> environment = WithXvfb::window_environment(audio);
-  environment.push_back(std::string("TSAN_OPTIONS=suppressions=") + DM_FAULTS_TSAN_SUPPRESSIONS);
-  return environment;
+void FaultTest::expect_clean_exit_on_sigterm(bool headless,
+                                             const std::vector<std::string>& environment,
+                                             int delay_ms) const {
+  put_magazine_module();
+  // Around the start the reader goes into an article and turns pages.
+  write("read.mouse",
+        "1 move 100 62\n30 press left\n32 release left\n40 move 10 150\n"
+        "42 press left\n90 release left\n");
+  std::vector<std::string> arguments = {DISKMAG_PATH, "--mouse", "read.mouse", "--report",
+                                        "report.json"};
+  if (headless) arguments.push_back("--headless");
+  host::test::Child child(arguments, environment);
+  ASSERT_TRUE(wait_for_stop_handler(child));
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+  child.send(SIGTERM);
+  const host::test::Finished run = wait_or_describe(child, hang_ms);
+  ASSERT_TRUE(clean_exit(run));
+  EXPECT_EQ(host::test::report_ended(host::test::read_file("report.json")), "switched-off");
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 ::testing::AssertionResult wait_for_stop_handler(host::test::Child& child) {
@@ -129,8 +149,8 @@ long long open_file_position(pid_t pid, const fs::path& path) {
 
 std::string stacks_of(pid_t pid) {
   if (access("/usr/bin/gdb", X_OK) != 0) return "";
-  const std::string command = "/usr/bin/gdb -p " + std::to_string(pid) +
-                              " -batch -ex 'thread apply all bt' 2>/dev/null";
+  const std::string command =
+      "/usr/bin/gdb -p " + std::to_string(pid) + " -batch -ex 'thread apply all bt' 2>/dev/null";
   std::string text;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -153,7 +173,8 @@ host::test::Finished wait_or_describe(host::test::Child& child, int timeout_ms) 
 ::testing::AssertionResult clean_exit(const host::test::Finished& run) {
   if (run.timed_out) return ::testing::AssertionFailure() << "it hung; stderr: " << run.err;
   if (run.signal != 0)
-    return ::testing::AssertionFailure() << "ended by signal " << run.signal << "; stderr: " << run.err;
+    return ::testing::AssertionFailure()
+           << "ended by signal " << run.signal << "; stderr: " << run.err;
   if (run.status != 0)
     return ::testing::AssertionFailure() << "status " << run.status << "; stderr: " << run.err;
   if (run.err.find("Sanitizer") != std::string::npos)

@@ -211,16 +211,13 @@ TEST(FailingOutputs, HangUpDuringARecordingFinishesIt) {
   Child child({probe_path(), "--headless", "--record-audio", wav.string(), "--report",
                report.string()});
   // Under way: the probe has printed what it found and goes on to play.
-  const auto deadline = Clock::now() + std::chrono::seconds(30);
-  while (read_file(child.out_path()).find(" card ed\n\r") == std::string::npos) {
-    ASSERT_LT(Clock::now(), deadline) << "the probe did not start";
-    ASSERT_NE(waitpid(child.pid(), nullptr, WNOHANG), child.pid()) << "the host ended";
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  ASSERT_TRUE(wait_until(child, "the probe under way", [&] {
+    return read_file(child.out_path()).find(" card ed\n\r") != std::string::npos;
+  }));
   child.send(SIGHUP);
   const Finished run = child.wait(30'000);
   EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 0) << run;
   EXPECT_EQ(report_ended(read_file(report.string())), "switched-off");
   const std::string recording = read_file(wav.string());
   EXPECT_TRUE(holds_what_it_says(recording));

@@ -55,7 +55,6 @@ TEST_F(XvfbTest, WindowShowsTheSameScreenAsTheHeadlessHost) {
   EXPECT_EQ(window.out, headless.out);
 }
 
-#ifdef DISKMAG_PATH
 // The magazine itself: what the window really shows (read back from the X
 // server, through the letterbox) is the headless host's screenshot of the
 // first contents page.
@@ -99,8 +98,6 @@ TEST_F(XvfbTest, WindowShowsTheContentsPageAsTheHeadlessHostDoes) {
   EXPECT_EQ(ended.status, 0) << ended;
   EXPECT_EQ(ended.out, headless.out);
 }
-#endif
-
 TEST_F(XvfbTest, WithoutAnAudioDeviceTheTimerFollowsTheWallClock) {
   const auto report = scratch("silent.json");
   const auto started = std::chrono::steady_clock::now();

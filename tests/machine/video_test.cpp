@@ -144,4 +144,23 @@ TEST(Retrace, APulseThatFellBetweenTwoPollsIsStillReportedOnce) {
   EXPECT_EQ(pc->now_ticks(), 0u);
 }
 
+// A host that falls behind (a loaded machine's wall clock) can find several
+// retraces begun at one poll: those after the one that switched the machine
+// off are not counted, so "--frames N" reports N frames.
+TEST(Retrace, NoRetraceCountsOnceTheMachineIsSwitchedOff) {
+  TestMachine pc;
+  ManualClock clock;
+  pc->set_video_clock(&clock);
+  std::vector<uint64_t> hooked;
+  pc.on_frame([&](uint64_t frame) { hooked.push_back(frame); });
+  pc.switch_off_at_frame(2);
+  pc.run([&] {
+    clock.now = machine::vga_timing::tick_of_dot(machine::vga_timing::retrace_start(4) + 800);
+    for (;;) platform::port_in8(0x3DA);
+  });
+  EXPECT_TRUE(pc.switched_off());
+  EXPECT_EQ(hooked, (std::vector<uint64_t>{1, 2}));
+  EXPECT_EQ(pc->frames(), 2u);
+}
+
 }  // namespace

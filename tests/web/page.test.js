@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const {
-  REVEALED, pageDir, openSession, status, waitForStatus, waitForPicture, headlessScreens,
+  DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus, waitForPicture, headlessScreens,
   expectScreen, click, outputPeak, brief,
 } = require('./support');
 
@@ -28,6 +28,28 @@ async function closeChecked(session) {
   } finally {
     await session.close();
   }
+}
+
+// The canvas fills the window's width or height at 4:3 (to the whole
+// device pixels the page rounds to), centred, with the page dark around it.
+async function expectLayout(page, viewport) {
+  const fits = (box) => {
+    const width = Math.min(viewport.width, viewport.height * 4 / 3);
+    return Math.abs(box.width - width) <= 4 && Math.abs(box.height - box.width * 3 / 4) <= 1 &&
+      Math.abs(box.x * 2 + box.width - viewport.width) <= 2 &&
+      Math.abs(box.y * 2 + box.height - viewport.height) <= 2;
+  };
+  const end = performance.now() + DEADLINE_MS;
+  let box = await page.locator('#picture').boundingBox();
+  while (!fits(box)) {
+    assert.ok(performance.now() < end,
+              `the picture in a ${viewport.width} x ${viewport.height} window: ${JSON.stringify(box)}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+    box = await page.locator('#picture').boundingBox();
+  }
+  const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+  const [r, g, b] = background.match(/\d+/g).map(Number);
+  assert.ok(r + g + b < 3 * 48, `the page around the picture is ${background}`);
 }
 
 // The reader's path through the issue, with the headless host's frames at
@@ -78,8 +100,14 @@ test('the page reads as the headless host shows, and ends with the farewell', as
     assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).cursor), 'none',
                  'the browser\'s cursor shows over the picture');
 
-    // From here at another size, with no whole-number scale.
-    await page.setViewportSize({ width: 701, height: 533 });
+    // The picture at 4:3, as large as the window allows, centred on a dark
+    // page, at any shape of window.
+    for (const viewport of [{ width: 500, height: 900 }, { width: 1500, height: 600 },
+                            { width: 701, height: 533 }]) {
+      await page.setViewportSize(viewport);
+      await expectLayout(page, viewport);
+    }
+    // From here at the last size, with no whole-number scale.
     await page.evaluate(() => {
       window.contextMenus = [];
       window.addEventListener('contextmenu', (e) => window.contextMenus.push(e.defaultPrevented));
@@ -95,6 +123,7 @@ test('the page reads as the headless host shows, and ends with the farewell', as
               `context menus on the picture: ${JSON.stringify(menus)}`);
 
     // Music on the output, and no gap in it for a 40 ms stall of the page.
+    await page.evaluate(() => window.diskmag.restartLatencyPeak());
     assert.ok(await outputPeak(page, 1000) > 0.01, 'no sound reached the output');
     const before = await status(page);
     for (let i = 0; i < 5; ++i) {
@@ -107,9 +136,11 @@ test('the page reads as the headless host shows, and ends with the farewell', as
     const after = await waitForStatus(page, 'fresh audio statistics',
                                       (s) => s.timerInterrupts > before.timerInterrupts + 500);
     assert.equal(after.underruns, before.underruns, 'the stalls made the sound drop out');
+    // From the card's output to the speakers: what the queue held as blocks
+    // came, and the browser's own part.
     const latency = after.latency;
-    assert.ok(latency.queueTargetMs + latency.browserMs <= 100,
-              `audio latency over 100 ms: ${JSON.stringify(latency)}`);
+    assert.ok(latency.peakMs > latency.browserMs && latency.peakMs <= 100,
+              `audio latency: ${JSON.stringify(latency)}`);
 
     // The right button on the contents ends the magazine with its farewell.
     await click(page, 160, 120, 'right');
@@ -187,38 +218,19 @@ test('a module dropped on the page becomes tormiel.mo4 and the machine starts ag
 });
 
 test('where sound waits for a click, the first click only starts the magazine', async () => {
-  // This browser lets pages make sound; the page meets one that does not,
-  // whose context resumes only inside a real press.
-  const gate = () => {
-    const Real = window.AudioContext;
-    let pressing = false;
-    for (const type of ['pointerdown', 'mousedown']) {
-      window.addEventListener(type, (e) => {
-        if (!e.isTrusted) return;
-        pressing = true;
-        setTimeout(() => { pressing = false; }, 0);
-      }, true);
-    }
-    window.AudioContext = class extends Real {
-      constructor(options) {
-        super(options);
-        this.allowed = false;
-        super.suspend();
-      }
-      get state() { return this.allowed ? super.state : 'suspended'; }
-      resume() {
-        if (!pressing && !this.allowed) return new Promise(() => {});
-        this.allowed = true;
-        return super.resume();
-      }
-    };
-  };
+  // Chromium's own policy: no sound before the reader's first press.
   const screens = await headlessScreens('# the mouse left where it starts\n', [60], 70);
-  const session = await openSession({ initScript: gate });
+  const session = await openSession({ autoplay: false });
   const { page } = session;
   try {
     const overlay = page.locator('#overlay');
-    await overlay.waitFor({ state: 'visible', timeout: 60_000 });
+    // Either the page asks for the click or it started without one (a
+    // browser that allowed sound after all, or no AudioWorklet): tell which.
+    const asked = await waitForStatus(page, 'the page to ask for a click or start',
+                                      (s) => s.state === 'click-to-start' || s.state === 'running',
+                                      DEADLINE_MS, statusWithoutGesture);
+    assert.equal(asked.state, 'click-to-start', brief(asked));
+    assert.ok(await overlay.isVisible(), 'the click-to-start notice is not shown');
     assert.match(await overlay.innerText(), /Click to start/);
     // On a contents line: were the click to reach the magazine, its article
     // would open.
@@ -239,6 +251,7 @@ test('where sound waits for a click, the first click only starts the magazine', 
     await waitForPicture(page, back.mousePolls + 2);
     const s = await status(page);
     assert.equal(s.audioState, 'running', brief(s));
+    assert.ok(await outputPeak(page, 1000) > 0.01, 'no sound after the first click');
     assert.equal(await overlay.isVisible(), false);
     await expectScreen(page, screens[60], 'the contents, not the article, after the first click');
   } finally {

@@ -73,11 +73,14 @@ function serveFolder(dir) {
 
 // One browser and one page on the served folder. Everything the page asks
 // for outside the folder is refused and noted; so are console errors.
+// `headless: false` with `env` naming a DISPLAY opens a window instead.
 async function openSession({ viewport = { width: 960, height: 720 }, initScript,
-                             autoplay = true } = {}) {
+                             autoplay = true, headless = true, env } = {}) {
   const site = await serveFolder(pageDir);
   const browser = await chromium.launch({
     executablePath: findChromium(),
+    headless,
+    env,
     args: autoplay ? ['--autoplay-policy=no-user-gesture-required'] : [],
   });
   const context = await browser.newContext({ viewport });
@@ -110,6 +113,24 @@ function status(page) {
   return page.evaluate(() => window.diskmag.status());
 }
 
+// The same, read without the user activation that playwright's own
+// evaluations give the page (they run as if from a gesture, which lets the
+// browser start the sound): for waits before the reader's first click.
+async function statusWithoutGesture(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { result, exceptionDetails } = await cdp.send('Runtime.evaluate', {
+      expression: 'window.diskmag ? window.diskmag.status() : null',
+      returnByValue: true,
+      userGesture: false,
+    });
+    if (exceptionDetails) throw new Error(exceptionDetails.text);
+    return result.value;
+  } finally {
+    await cdp.detach();
+  }
+}
+
 function brief(s) {
   if (!s) return 'nothing yet';
   const { text, ...rest } = s;
@@ -118,13 +139,14 @@ function brief(s) {
 
 // Polls the page's status until `condition` holds; on the deadline, fails
 // with what it saw last.
-async function waitForStatus(page, what, condition, deadlineMs = DEADLINE_MS) {
+async function waitForStatus(page, what, condition, deadlineMs = DEADLINE_MS,
+                             read = status) {
   const end = performance.now() + deadlineMs;
   let last = null;
   for (;;) {
-    last = await status(page);
-    if (condition(last)) return last;
-    if (last.state === 'error') throw new Error(`waiting for ${what}, the page failed:\n${brief(last)}`);
+    last = await read(page);
+    if (last && condition(last)) return last;
+    if (last && last.state === 'error') throw new Error(`waiting for ${what}, the page failed:\n${brief(last)}`);
     if (performance.now() > end) {
       throw new Error(`no ${what} within ${deadlineMs} ms; last seen:\n${brief(last)}`);
     }
@@ -138,12 +160,12 @@ async function waitForStatus(page, what, condition, deadlineMs = DEADLINE_MS) {
 const REVEALED = 20;
 
 // Waits until the program has read the mouse `polls` times and the canvas
-// shows what it presented by then.
+// shows the screen of a retrace after that.
 async function waitForPicture(page, polls) {
   const seen = await waitForStatus(page, `${polls} reads of the mouse by the program`,
                                    (s) => s.mousePolls >= polls && s.mode === 0x13);
-  await waitForStatus(page, 'two more animation frames on the canvas',
-                      (s) => s.animationFrames >= seen.animationFrames + 2);
+  await waitForStatus(page, `the screen of a retrace after ${seen.frames} on the canvas`,
+                      (s) => s.shownFrame > seen.frames);
 }
 
 // --- The headless host -------------------------------------------------------
@@ -248,6 +270,6 @@ function outputPeak(page, ms) {
 }
 
 module.exports = {
-  DEADLINE_MS, REVEALED, pageDir, openSession, status, waitForStatus, waitForPicture,
-  headlessScreens, expectScreen, click, outputPeak, brief,
+  DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
+  waitForPicture, headlessScreens, expectScreen, click, outputPeak, brief,
 };

@@ -13,6 +13,7 @@ class DiskmagFeed extends AudioWorkletProcessor {
     this.requested = 0;    // frames asked for and not yet received
     this.playing = false;  // a block of this generation has come
     this.underruns = 0;    // render quanta that found the queue short
+    this.peakQueued = 0;   // the most frames queued as a block came, since the last stats
     this.quanta = 0;
     this.port.onmessage = (event) => this.receive(event.data);
   }
@@ -24,6 +25,7 @@ class DiskmagFeed extends AudioWorkletProcessor {
       this.requested -= frames;
       this.blocks.push(message.samples);
       this.queued += frames;
+      this.peakQueued = Math.max(this.peakQueued, this.queued);
       this.playing = true;
     } else if (message.type === 'reset') {
       this.generation = message.generation;
@@ -67,8 +69,9 @@ class DiskmagFeed extends AudioWorkletProcessor {
       this.port.postMessage({ type: 'need', frames: ask, generation: this.generation });
     }
     if (++this.quanta % 32 === 0) {
-      this.port.postMessage({ type: 'stats', underruns: this.underruns,
-                              queued: this.queued, requested: this.requested });
+      this.port.postMessage({ type: 'stats', underruns: this.underruns, queued: this.queued,
+                              requested: this.requested, peakQueued: this.peakQueued });
+      this.peakQueued = 0;
     }
     return true;
   }

@@ -55,6 +55,7 @@
   class TextScreen {
     constructor(view) {
       this.view = view;
+      this.firstWrittenAt = null;  // the page's first console text
       this.clear();
     }
 
@@ -68,6 +69,7 @@
 
     write(text) {
       if (this.writtenAt === null) this.writtenAt = performance.now();
+      if (this.firstWrittenAt === null) this.firstWrittenAt = this.writtenAt;
       for (const ch of text) {
         switch (ch) {
           case '\n': this.lineFeed(); break;
@@ -138,6 +140,7 @@
       this.generation = 0;
       this.underruns = 0;
       this.queued = 0;
+      this.peakQueued = 0;  // since the page asked (peakLatency)
       this.targetFrames = 0;
       this.rate = CARD_RATE_HZ;
       this.wallClock = null;
@@ -184,6 +187,7 @@
       } else if (message.type === 'stats') {
         this.underruns = message.underruns;
         this.queued = message.queued;
+        this.peakQueued = Math.max(this.peakQueued, message.peakQueued);
       }
     }
 
@@ -222,7 +226,10 @@
     }
 
     // From the machine's rendering of a frame to the speakers: the queue
-    // ahead of it in the worklet, then the browser's own buffers.
+    // ahead of it in the worklet, then the browser's own buffers. `peakMs`
+    // is the longest a rendered frame has waited for the speakers since the
+    // last `restartPeak()`: the fullest queue a block was put at the end
+    // of, plus the browser's part.
     latency() {
       if (!this.context) return null;
       const browserMs = ((this.context.baseLatency || 0) + (this.context.outputLatency || 0)) * 1000;
@@ -230,7 +237,12 @@
         queuedMs: this.queued / this.rate * 1000,
         queueTargetMs: this.targetFrames / this.rate * 1000,
         browserMs,
+        peakMs: this.peakQueued / this.rate * 1000 + browserMs,
       };
+    }
+
+    restartPeak() {
+      this.peakQueued = 0;
     }
   }
 
@@ -274,6 +286,7 @@
           videoMode: (mode) => run.page.videoMode(run, mode),
           holdTextScreen: () => run.holdTextScreen(),
           waitForTime: () => new Promise((resolve) => { run.wakeProgram = resolve; }),
+          screenChanged: (frame) => run.page.screenChanged(run, frame),
           programEnded: (how, code) => run.programEnded(how, code),
         },
       });
@@ -323,9 +336,9 @@
       this.page.runEnded(this);
     }
 
-    // Presents the screen when it changed; true when it did.
+    // Puts the screen of the last retrace on the canvas.
     present() {
-      if (!this.instance || this.ended || !this.instance._web_screen_update()) return false;
+      if (!this.instance || this.ended) return false;
       const m = this.instance;
       const at = m._web_screen_rgba();
       picture.data.set(m.HEAPU8.subarray(at, at + SCREEN_WIDTH * SCREEN_HEIGHT * 4));
@@ -358,6 +371,8 @@
       this.swallowedButtons = 0;
       this.pointerEvents = 0;
       this.firstPictureMs = null;
+      this.presentPending = false;  // an animation frame is asked for
+      this.shownFrame = 0;          // the retrace whose screen the canvas shows
       this.presentations = 0;
       this.animationFrames = 0;
       this.error = null;
@@ -375,7 +390,6 @@
       const audio = await this.speakers.open();
       this.moduleBytes = await tune;
       await wasmModule;
-      requestAnimationFrame(() => this.animate());
       if (!audio) console.warn('diskmag: no AudioWorklet here; the magazine runs silent');
       if (await this.speakers.allowed()) {
         this.boot();
@@ -389,8 +403,12 @@
     boot() {
       hideOverlay();
       textScreen.clear();
+      // No picture of an earlier run before this one's first retrace.
+      context2d.fillStyle = '#000';
+      context2d.fillRect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
       this.videoMode(null, 0x03);
       this.state = 'running';
+      this.shownFrame = 0;
       ++this.runs;
       this.speakers.restart();
       this.run = new Run(this, this.moduleBytes);
@@ -439,15 +457,23 @@
       showOverlay(`The machine has stopped.<small>${message.replace(/[<&]/g, '')}</small>`);
     }
 
+    // The run's screen changed at a retrace: it goes on the canvas at the
+    // next animation frame. An unchanged screen asks for none.
+    screenChanged(run) {
+      if (run !== this.run || this.presentPending) return;
+      this.presentPending = true;
+      requestAnimationFrame(() => this.animate());
+    }
+
     animate() {
       ++this.animationFrames;
-      if (this.run && this.mode === 0x13 && this.run.present()) {
-        ++this.presentations;
-        if (this.firstPictureMs === null && this.run.frames() >= 1) {
-          this.firstPictureMs = performance.now();
-        }
+      this.presentPending = false;
+      if (!this.run || !this.run.present()) return;
+      ++this.presentations;
+      this.shownFrame = this.run.frames();
+      if (this.firstPictureMs === null && this.mode === 0x13 && this.shownFrame >= 1) {
+        this.firstPictureMs = performance.now();
       }
-      requestAnimationFrame(() => this.animate());
     }
 
     // The mouse in the picture's 320 x 200 pixels, at any size.
@@ -522,6 +548,8 @@
         runs: this.runs,
         mode: this.mode,
         frames: run ? run.frames() : 0,
+        // The canvas shows the screen of this retrace (or one equal to it).
+        shownFrame: this.presentPending || !run ? this.shownFrame : run.frames(),
         timerInterrupts: run ? run.timerInterrupts() : 0,
         mousePolls: run ? run.mousePolls() : 0,
         exitCode: this.exitCode === undefined ? null : this.exitCode,
@@ -529,6 +557,7 @@
         pointerEvents: this.pointerEvents,
         presentations: this.presentations,
         animationFrames: this.animationFrames,
+        firstTextMs: textScreen.firstWrittenAt,
         firstPictureMs: this.firstPictureMs,
         sampleRate: this.speakers.rate,
         audio: !!this.speakers.context,
@@ -545,6 +574,7 @@
   window.diskmag = {
     status: () => page.status(),
     get analyser() { return page.speakers.analyser; },
+    restartLatencyPeak: () => page.speakers.restartPeak(),
   };
   page.load().catch((error) => page.fail(String(error)));
 })();

@@ -6,7 +6,9 @@
 // retraces all follow the audio clock, in a hidden tab too. The program runs
 // until it waits for a retrace that machine time has not reached; there it is
 // suspended (ASYNCIFY) and the page goes on. A block that carries time past
-// that retrace wakes it again.
+// that retrace wakes it again. At each retrace the screen is looked at, and
+// only a changed one asks the page for an animation frame to show it, so a
+// page being read costs the browser no frames.
 //
 // The page's side of the calls below is `Module.webHost` (page.js); the
 // exports are called by the page between the program's waits.
@@ -43,6 +45,11 @@ EM_ASYNC_JS(void, page_hold_text_screen, (), {
 // block of sound has carried it far enough (or to switch the machine off).
 EM_ASYNC_JS(void, page_wait_for_time, (), {
   await Module.webHost.waitForTime();
+});
+// The screen changed at retrace `frame`: its pixels are at web_screen_rgba()
+// for the page's next animation frame.
+EM_JS(void, page_screen_changed, (double frame), {
+  Module.webHost.screenChanged(frame);
 });
 // 0: the program exited with `code`; 1: the machine was switched off.
 EM_JS(void, page_program_ended, (int how, int code), {
@@ -155,13 +162,7 @@ EMSCRIPTEN_KEEPALIVE void web_switch_off() {
   if (current_host != nullptr) current_host->machine.switch_off();
 }
 
-// Converts the screen for the canvas when it changed; the pixels are at
-// web_screen_rgba(). Returns 1 when they changed.
-EMSCRIPTEN_KEEPALIVE int web_screen_update() {
-  if (current_host == nullptr) return 0;
-  return current_host->screen.update(current_host->machine) ? 1 : 0;
-}
-
+// The screen as of the last retrace, in RGBA for the canvas.
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_screen_rgba() {
   return current_host != nullptr ? current_host->screen.rgba() : nullptr;
 }
@@ -195,6 +196,9 @@ int main(int argc, char** argv) {
   m.set_service_observer(observe_service);
   m.set_audio_sink(&host->feed);
   m.set_video_clock(&host->clock);
+  m.set_frame_hook([&h = *host](uint64_t frame) {
+    if (h.screen.update(h.machine)) page_screen_changed(static_cast<double>(frame));
+  });
   current_host = host.get();
 
   int how = 0;
@@ -207,6 +211,7 @@ int main(int argc, char** argv) {
     how = 1;
   }
   current_host = nullptr;
+  m.set_frame_hook(nullptr);
   m.set_video_clock(nullptr);
   m.set_audio_sink(nullptr);
   page_program_ended(how, code);

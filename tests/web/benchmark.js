@@ -1,0 +1,193 @@
+// The page's figures, measured from outside. Not a test: they depend on the
+// machine; run it on a quiet one, after the page is built.
+//
+//   bash tests/web/run.sh benchmark
+//
+// - What the page loads: each file the browser asked for, in bytes as
+//   served (no compression).
+// - Start: the first console text and the first picture on the canvas, in
+//   ms from the navigation's start and from the page's load event; the
+//   median and the worst of ROUNDS fresh browsers (default 5).
+// - A page being read: the first contents page on show, nothing moving but
+//   the music; MEASURE_S seconds (default 20) of the CPU time of the whole
+//   browser (every process it started, from /proc), as a share of one core,
+//   by process type; the sound's drop-outs meanwhile.
+// - Audio latency: from the machine's rendering of a frame to the speakers,
+//   the worklet's queue (its target and its mean over the measurement) and
+//   what the browser reports as its own (baseLatency + outputLatency).
+//
+// HEADED=1 runs Chromium in a window on its own Xvfb instead of headless.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { REVEALED, pageDir, openSession, status, waitForStatus } = require('./support');
+
+const ROUNDS = Number(process.env.ROUNDS || 5);
+const MEASURE_S = Number(process.env.MEASURE_S || 20);
+const HEADED = process.env.HEADED === '1';
+const TICKS_PER_S = 100;  // USER_HZ, as /proc counts
+
+// An X server on a display of its own choosing, for HEADED=1.
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                         { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    let stderr = '';
+    let number = '';
+    server.stdio[2].on('data', (chunk) => { stderr += chunk; });
+    server.stdio[3].on('data', (chunk) => {
+      number += chunk;
+      if (number.includes('\n')) resolve({ display: `:${number.trim()}`, stop: () => server.kill() });
+    });
+    server.on('exit', (code, signal) => reject(new Error(`Xvfb ended (${code}, ${signal}): ${stderr}`)));
+    setTimeout(() => reject(new Error(`Xvfb gave no display within 30 s: ${stderr}`)), 30_000).unref();
+  });
+}
+
+function readProc(pid, file) {
+  try {
+    return fs.readFileSync(`/proc/${pid}/${file}`, 'utf8');
+  } catch (e) {
+    return null;  // gone
+  }
+}
+
+// Every process below `root`: its kind and CPU ticks.
+function processTree(root) {
+  const parents = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const stat = readProc(name, 'stat');
+    if (stat) parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+  }
+  const inTree = (pid) => {
+    for (let p = parents.get(pid), hops = 0; p > 1 && hops < 64; p = parents.get(p), ++hops) {
+      if (p === root) return true;
+    }
+    return false;
+  };
+  const tree = new Map();
+  for (const pid of parents.keys()) {
+    if (!inTree(pid)) continue;
+    const stat = readProc(pid, 'stat');
+    const cmdline = readProc(pid, 'cmdline');
+    if (!stat || cmdline === null) continue;
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const type = /--type=([a-z-]+)/.exec(cmdline)?.[1] ?? 'browser';
+    const subType = /--utility-sub-type=([\w.]+)/.exec(cmdline)?.[1];
+    tree.set(pid, { kind: subType ? `${type} (${subType})` : type,
+                    ticks: Number(fields[11]) + Number(fields[12]) });
+  }
+  return tree;
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+async function startRound(options) {
+  const session = await openSession(options);
+  const s = await waitForStatus(session.page, 'the first picture', (x) => x.firstPictureMs !== null);
+  const load = await session.page.evaluate(
+    () => performance.getEntriesByType('navigation')[0].loadEventStart);
+  return { session, text: s.firstTextMs, picture: s.firstPictureMs, load };
+}
+
+async function main() {
+  const xvfb = HEADED ? await startXvfb() : null;
+  const options = HEADED ? { headless: false, env: { ...process.env, DISPLAY: xvfb.display } } : {};
+  try {
+    console.log(`The web page in ${HEADED ? 'a Chromium window on Xvfb' : 'headless Chromium'}, ` +
+                `from ${pageDir}`);
+
+    // Start, from fresh browsers; the last one stays for the rest.
+    const rounds = [];
+    let session = null;
+    for (let i = 0; i < ROUNDS; ++i) {
+      if (session) await session.close();
+      const round = await startRound(options);
+      session = round.session;
+      rounds.push(round);
+    }
+    const row = (what, values) => console.log(
+      `  ${what.padEnd(38)} median ${String(Math.round(median(values))).padStart(5)} ms, ` +
+      `worst ${String(Math.round(Math.max(...values))).padStart(5)} ms`);
+    console.log(`Start (${ROUNDS} fresh browsers):`);
+    row('load event, from navigation', rounds.map((r) => r.load));
+    row('console text, from navigation', rounds.map((r) => r.text));
+    row('first picture, from navigation', rounds.map((r) => r.picture));
+    row('first picture, from the load event', rounds.map((r) => r.picture - r.load));
+    console.log('  (target: the first picture within 1,000 ms of the page load)');
+
+    // What it loaded.
+    let total = 0;
+    console.log('Loaded:');
+    for (const name of [...new Set(session.site.served)]) {
+      const file = path.join(pageDir, name === '/' ? 'index.html' : name.slice(1));
+      const bytes = fs.existsSync(file) ? fs.statSync(file).size : 0;
+      total += bytes;
+      console.log(`  ${name.padEnd(20)} ${String(bytes).padStart(8)} bytes`);
+    }
+    console.log(`  ${'all'.padEnd(20)} ${String(total).padStart(8)} bytes   (target <= 1,500,000)`);
+
+    // A page being read.
+    const { page } = session;
+    await waitForStatus(page, 'the first page revealed', (s) => s.mousePolls >= REVEALED + 10);
+    await page.waitForTimeout(2000);
+    // Chromium is this process's child (playwright starts it from here).
+    const root = process.pid;
+    const before = processTree(root);
+    await page.evaluate(() => window.diskmag.restartLatencyPeak?.());
+    const first = await status(page);
+    const started = performance.now();
+    const queued = [];
+    while (performance.now() - started < MEASURE_S * 1000) {
+      await page.waitForTimeout(250);
+      const s = await status(page);
+      if (s.latency) queued.push(s.latency.queuedMs);
+    }
+    const seconds = (performance.now() - started) / 1000;
+    const after = processTree(root);
+    const last = await status(page);
+    const byKind = new Map();
+    for (const [pid, { kind, ticks }] of after) {
+      const spent = ticks - (before.get(pid)?.ticks ?? 0);
+      byKind.set(kind, (byKind.get(kind) ?? 0) + spent);
+    }
+    const share = (ticks) => (100 * ticks / TICKS_PER_S / seconds).toFixed(1).padStart(5);
+    console.log(`A page being read, ${seconds.toFixed(1)} s (CPU as a share of one core):`);
+    let all = 0;
+    for (const [kind, ticks] of [...byKind].sort((a, b) => b[1] - a[1])) {
+      all += ticks;
+      if (ticks > 0) console.log(`  ${kind.padEnd(48)} ${share(ticks)} %`);
+    }
+    console.log(`  ${'the whole browser'.padEnd(48)} ${share(all)} %`);
+    console.log(`  program frames ${((last.frames - first.frames) / seconds).toFixed(2)} a second, ` +
+                `timer ${((last.timerInterrupts - first.timerInterrupts) / seconds).toFixed(1)} a second, ` +
+                `drop-outs ${last.underruns - first.underruns}`);
+
+    const latency = last.latency;
+    if (latency) {
+      const mean = queued.reduce((a, b) => a + b, 0) / Math.max(queued.length, 1);
+      console.log('Audio latency (rendered to the speakers):');
+      console.log(`  worklet queue: target ${latency.queueTargetMs.toFixed(1)} ms, ` +
+                  `mean ${mean.toFixed(1)} ms; browser ${latency.browserMs.toFixed(1)} ms`);
+      console.log(`  mean ${(mean + latency.browserMs).toFixed(1)} ms, ` +
+                  `longest ${(latency.peakMs ?? NaN).toFixed(1)} ms   (target <= 100)`);
+      console.log(`  sample rate ${last.sampleRate} Hz`);
+    } else {
+      console.log('No audio on this page.');
+    }
+    await session.close();
+  } finally {
+    if (xvfb) xvfb.stop();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
