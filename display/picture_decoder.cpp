@@ -38,7 +38,7 @@ class SourceReader {
   uint16_t size_;
   uint16_t window_start_ = 0;
   uint16_t window_length_ = 0;
-  uint8_t window_[window_bytes] = {};
+  uint8_t window_[window_bytes];  // only bytes copied in are read
 };
 
 // Writes decoded pixels straight into the target, one block move per
@@ -102,7 +102,7 @@ class TargetWriter {
   }
 
   // Short blocks go in moves of a fixed size, cheaper than a block call each.
-  static constexpr uint16_t piece_bytes = 8;
+  static constexpr uint16_t piece_bytes = 16;
   static constexpr uint16_t short_fill_bytes = 64;
 
   platform::FarPtr target_;
@@ -188,32 +188,51 @@ void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
   SourceReader reader(source, source_size);
   TargetWriter writer(target);
   uint16_t in = 0;
-  while (writer.written() < screen_bytes && in < source_size) {
-    const uint16_t room = static_cast<uint16_t>(screen_bytes - writer.written());
-    const auto control = static_cast<int8_t>(reader.at(in));
-    ++in;
-    if (control >= 0) {
-      uint16_t count = static_cast<uint16_t>(control + 1);
-      if (count > room) {
-        count = room;
+  uint16_t room = screen_bytes;
+  bool source_ended = false;
+  // The packets are parsed a window at a time through a near pointer; a
+  // packet that runs past the window's end starts the next window, unless
+  // the window ends with the source, where the packet is cut.
+  while (room != 0 && in < source_size && !source_ended) {
+    const auto left_in_source = static_cast<uint16_t>(source_size - in);
+    const uint16_t length =
+        left_in_source < SourceReader::window_bytes ? left_in_source : SourceReader::window_bytes;
+    const bool last_window = length == left_in_source;
+    const uint8_t* const start = reader.span(in, length);
+    const uint8_t* const end = start + length;
+    const uint8_t* p = start;
+    while (p != end && room != 0) {
+      const auto control = static_cast<int8_t>(*p);
+      const auto after = static_cast<uint16_t>(end - p - 1);  // bytes behind the control byte
+      if (control >= 0) {
+        uint16_t count = static_cast<uint16_t>(control + 1);
+        if (count > after) {
+          if (!last_window) break;
+          count = after;
+        }
+        if (count > room) count = room;
+        writer.copy(p + 1, count);
+        room = static_cast<uint16_t>(room - count);
+        p += 1 + count;
+      } else if (control != -128) {
+        if (after == 0) {
+          if (last_window) source_ended = true;  // a fill without its value ends the picture
+          break;
+        }
+        const uint8_t value = p[1];
+        do {
+          uint16_t count = static_cast<uint16_t>(1 - static_cast<int8_t>(*p));
+          if (count > room) count = room;
+          writer.fill(value, count);
+          room = static_cast<uint16_t>(room - count);
+          p += 2;
+          // A run of fills with the same value costs one test per packet.
+        } while (room != 0 && end - p >= 2 && *p > 0x80 && p[1] == value);
+      } else {
+        ++p;
       }
-      if (count > source_size - in) {
-        count = static_cast<uint16_t>(source_size - in);
-      }
-      writer.copy(reader.span(in, count), count);
-      in = static_cast<uint16_t>(in + count);
-    } else if (control != -128) {
-      if (in >= source_size) {
-        break;
-      }
-      const uint8_t value = reader.at(in);
-      ++in;
-      uint16_t count = static_cast<uint16_t>(-control + 1);
-      if (count > room) {
-        count = room;
-      }
-      writer.fill(value, count);
     }
+    in = static_cast<uint16_t>(in + (p - start));
   }
 }
 
