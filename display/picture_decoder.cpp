@@ -220,14 +220,17 @@ void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
           break;
         }
         const uint8_t value = p[1];
+        // A run of fills with the same value costs one test per packet and
+        // one fill in all.
+        uint16_t run = 0;
         do {
           uint16_t count = static_cast<uint16_t>(1 - static_cast<int8_t>(*p));
           if (count > room) count = room;
-          writer.fill(value, count);
+          run = static_cast<uint16_t>(run + count);
           room = static_cast<uint16_t>(room - count);
           p += 2;
-          // A run of fills with the same value costs one test per packet.
         } while (room != 0 && end - p >= 2 && *p > 0x80 && p[1] == value);
+        writer.fill(value, run);
       } else {
         ++p;
       }
