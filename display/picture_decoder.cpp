@@ -157,28 +157,61 @@ void decode(platform::FarPtr source, uint16_t source_size,
 
 }  // namespace
 
+namespace {
+
+// Four bytes as one word, the first in its low byte.
+uint32_t word_at(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
+}
+
+// Whether one of the two pairs at `bytes` equals `pair` (the pair twice,
+// as word_at reads it): a half of the difference is zero exactly when the
+// borrow test sets its top bit.
+bool holds_pair(const uint8_t* bytes, uint32_t pair) {
+  const uint32_t difference = word_at(bytes) ^ pair;
+  return ((difference - 0x00010001u) & ~difference & 0x80008000u) != 0;
+}
+
+}  // namespace
+
 TagScan scan_for_tag(platform::FarPtr source, uint16_t source_size,
                      const PictureTag& tag) {
-  // Each pair read as one little-endian word: the first half in its low byte.
-  const auto word = [](const uint8_t (&half)[2]) {
-    return static_cast<uint16_t>(half[0] | half[1] << 8);
-  };
-  const uint16_t first = word(tag.first);
+  const uint8_t twice[4] = {tag.first[0], tag.first[1], tag.first[0], tag.first[1]};
+  const uint32_t first = word_at(twice);
   const uint32_t scanned = uint32_t{tag_scan_pairs} * 2;
   const uint32_t limit = source_size < scanned ? source_size : scanned;
-  for (uint32_t offset = 0; offset + 2 <= limit; offset += 2) {
-    const auto at = static_cast<uint16_t>(offset);
-    if (platform::far_read16(platform::far_add(source, at)) != first) {
-      continue;
+  // The pairs are compared in a near copy of the source, a block at a time.
+  constexpr uint16_t block_bytes = 512;
+  uint8_t block[block_bytes];
+  for (uint32_t base = 0; base + 2 <= limit; base += block_bytes) {
+    const uint32_t left = limit - base;
+    // Whole pairs only: an odd byte at the end starts no pair.
+    const auto length = static_cast<uint16_t>((left < block_bytes ? left : block_bytes) & ~1u);
+    platform::far_copy_to_near(block, platform::far_add(source, static_cast<uint16_t>(base)), length);
+    // Four pairs a round while none of them holds the first half, then
+    // pair by pair.
+    uint16_t i = 0;
+    while (i + 8 <= length && !holds_pair(block + i, first) && !holds_pair(block + i + 4, first)) {
+      i = static_cast<uint16_t>(i + 8);
     }
-    if (offset + 4 > source_size) {
-      return {};
+    for (; i < length; i = static_cast<uint16_t>(i + 2)) {
+      if (block[i] != tag.first[0] || block[i + 1] != tag.first[1]) {
+        continue;
+      }
+      const uint32_t offset = base + i;
+      if (offset + 4 > source_size) {
+        return {};
+      }
+      const auto at = static_cast<uint16_t>(offset);
+      const uint8_t second[2] = {
+          platform::far_read8(platform::far_add(source, static_cast<uint16_t>(at + 2))),
+          platform::far_read8(platform::far_add(source, static_cast<uint16_t>(at + 3)))};
+      if (second[0] != tag.second[0] || second[1] != tag.second[1]) {
+        return {};
+      }
+      return {true, at};
     }
-    if (platform::far_read16(platform::far_add(source, static_cast<uint16_t>(at + 2))) !=
-        word(tag.second)) {
-      return {};
-    }
-    return {true, at};
   }
   return {};
 }

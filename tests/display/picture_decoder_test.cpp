@@ -154,6 +154,49 @@ TEST_P(TagScanTest, FailedScanLeavesTargetAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TagScanTest, ::testing::Range(0, 5));
 
+// The scan written plainly: the first even pair equal to the first half
+// decides.
+display::TagScan reference_scan(const Bytes& source, const display::PictureTag& tag) {
+  for (size_t at = 0; at + 2 <= source.size() && at + 2 <= 10000; at += 2) {
+    if (source[at] != tag.first[0] || source[at + 1] != tag.first[1]) continue;
+    if (at + 4 > source.size() || source[at + 2] != tag.second[0] || source[at + 3] != tag.second[1]) return {};
+    return {true, static_cast<uint16_t>(at)};
+  }
+  return {};
+}
+
+TEST_F(PictureDecoderTest, TagScanFindsTheFirstEvenPairWhereverItLies) {
+  // Tags at every place of the scan's rounds and blocks, at its limit, cut
+  // by the source's end, at odd offsets, behind a lone first half.
+  std::vector<size_t> places;
+  for (size_t at = 0; at < 40; ++at) places.push_back(at);
+  for (size_t at = 500; at < 530; ++at) places.push_back(at);
+  for (size_t at = 1018; at < 1030; ++at) places.push_back(at);
+  for (size_t at = 9990; at < 10004; ++at) places.push_back(at);
+  for (const size_t size : {size_t{12000}, size_t{521}, size_t{1027}, size_t{10001}}) {
+    const platform::FarPtr placed = place(Bytes(size));
+    for (const size_t at : places) {
+      for (const bool lone_half_before : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "tag at " << at << " of " << size << (lone_half_before ? ", BO before" : ""));
+        Bytes source(size, 'O');  // "OB" pairs hold no "BO"
+        for (size_t i = 1; i < size; i += 2) source[i] = 'B';
+        const Bytes tag{'B', 'O', 'D', 'Y'};
+        for (size_t k = 0; k < 4 && at + k < size; ++k) source[at + k] = tag[k];
+        if (lone_half_before && at >= 6) {
+          source[at - 6 + at % 2] = 'B';
+          source[at - 5 + at % 2] = 'O';
+        }
+        const display::TagScan expected = reference_scan(source, display::pixel_tag);
+        std::memcpy(pc->memory().data() + platform::linear_address(placed), source.data(), size);
+        const display::TagScan found =
+            display::scan_for_tag(placed, static_cast<uint16_t>(size), display::pixel_tag);
+        ASSERT_EQ(found.found, expected.found);
+        ASSERT_EQ(found.offset, expected.offset);
+      }
+    }
+  }
+}
+
 TEST_F(PictureDecoderTest, ControlByteMinus128ProducesNothing) {
   const platform::FarPtr target = marked_target();
   const Bytes body{0x80, 0x80, 0x01, 7, 8, 0x80, static_cast<uint8_t>(-2), 9};
