@@ -255,14 +255,14 @@ void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
         const uint8_t value = p[1];
         // A run of fills with the same value costs one test per packet and
         // one fill in all.
+        // The sum may pass the room (by less than a packet) before it is cut.
         uint16_t run = 0;
         do {
-          uint16_t count = static_cast<uint16_t>(1 - static_cast<int8_t>(*p));
-          if (count > room) count = room;
-          run = static_cast<uint16_t>(run + count);
-          room = static_cast<uint16_t>(room - count);
+          run = static_cast<uint16_t>(run + 1 - static_cast<int8_t>(*p));
           p += 2;
-        } while (room != 0 && end - p >= 2 && *p > 0x80 && p[1] == value);
+        } while (run < room && end - p >= 2 && *p > 0x80 && p[1] == value);
+        if (run > room) run = room;
+        room = static_cast<uint16_t>(room - run);
         writer.fill(value, run);
       } else {
         ++p;
