@@ -3,6 +3,7 @@
 #   ./build.sh run   builds the magazine and opens it in a window, with music
 #   ./build.sh test  builds everything and runs the whole test suite
 #   ./build.sh web   builds the web page in build/web/
+#   ./build.sh dos   builds DISKMAG.EXE and TORMIEL.MO4 in build/dos/
 # All install the Debian packages they need when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +15,12 @@ test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev
   xvfb tecnoballz-data madbomber-data clang libclang-rt-dev libopenmpt-dev
   emscripten chromium)
 web_packages=(cmake g++ make pkg-config libpng-dev emscripten)
+# The DOS program: clang's 16-bit mode, the 32-bit C++ headers, GNU ld,
+# objcopy, objdump and nm.
+dos_packages=(cmake g++ make pkg-config libpng-dev clang lib32stdc++-12-dev binutils)
+# The ci build builds it too and runs it in DOSBox, under Xvfb, with xdotool
+# at the keys and the mouse.
+test_packages+=(lib32stdc++-12-dev binutils dosbox xdotool)
 # Node.js and npm: Debian's unless the machine has its own.
 command -v node >/dev/null 2>&1 || { test_packages+=(nodejs); web_packages+=(nodejs); }
 command -v npm >/dev/null 2>&1 || test_packages+=(npm)
@@ -66,6 +73,14 @@ build_web() {
   cmake --build --preset web -j "$jobs"
 }
 
+# DISKMAG.EXE and TORMIEL.MO4 in build/dos/ (the build in build/dos-build/),
+# with the content tools of the native build in build/$1. (The ci build
+# builds the DOS programs for its DOSBox tests by itself.)
+build_dos() {
+  cmake --preset dos -DDM_HOST_TOOLS="$PWD/build/$1/DiskmagHostTools.cmake" >/dev/null
+  cmake --build --preset dos -j "$jobs"
+}
+
 case "${1:-}" in
   run)
     install_missing "${run_packages[@]}"
@@ -102,8 +117,16 @@ case "${1:-}" in
     echo "The page is in build/web/. Try it: python3 -m http.server -d build/web 8000"
     echo "and open http://localhost:8000/"
     ;;
+  dos)
+    install_missing "${dos_packages[@]}"
+    cmake --preset release -DDM_TESTS=OFF -DDM_BENCHMARKS=OFF >/dev/null
+    cmake --build --preset release -j "$jobs" --target dm_text_build dm_line_gap_check dm_picture_build music_gen
+    build_dos release
+    echo "DISKMAG.EXE and TORMIEL.MO4 are in build/dos/: copy both to a DOS machine"
+    echo "with a GF1 card at port 220h, or run them in DOSBox (see the README)."
+    ;;
   *)
-    echo "usage: ./build.sh run [host options] | ./build.sh test | ./build.sh web" >&2
+    echo "usage: ./build.sh run [host options] | ./build.sh test | ./build.sh web | ./build.sh dos" >&2
     exit 2
     ;;
 esac

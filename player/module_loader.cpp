@@ -21,8 +21,14 @@ constexpr uint16_t upload_chunk_bytes = 256;
 // sample are left empty.
 bool card_full = false;
 
+// The two bytes are read one at a time through a volatile pointer: clang
+// would otherwise merge the reads into one word read and a BSWAP, which the
+// 386 does not have.
 uint16_t big_endian_word(const uint8_t* bytes) {
-  return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+  const volatile uint8_t* byte = bytes;
+  const uint16_t high = byte[0];
+  const uint16_t low = byte[1];
+  return static_cast<uint16_t>(high << 8 | low);
 }
 
 // Neither failure nor the count read is looked at: a short file leaves the

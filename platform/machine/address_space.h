@@ -4,8 +4,11 @@
 //   0040:0000  BIOS data area (video mode 0x49, tick count 0x6C, midnight 0x70)
 //   0050:0000  DOS's own data
 //   0070:0000  entry points of the program's interrupt handlers, 4 bytes each
-//   0080:0000  the program image: its constant objects (far_constant)
-//   1800:0000  the DOS memory arena, up to 9FFF:000F
+//   0100:0000  the DOS memory arena: DOS's, the shell's and the environment's
+//              block, then the program's, whose PSP is at 0195:0000 and whose
+//              load image (far_constant's objects) starts at 01A5:0000 - as
+//              DOSBox 0.74 starts a program with its GUS enabled - up to
+//              9FFE:000F (DOSBox keeps 9FFF for itself)
 //   A000:0000  mode 13h video memory; B800:0000 the text screen
 //   F000:0000  BIOS entry points
 // The array is 1 MB plus 128 KB, so no segment:offset with any count within
@@ -27,9 +30,10 @@ inline constexpr uint32_t ticks_per_day = 0x1800B0;
 
 inline constexpr uint16_t handler_segment = 0x0070;
 inline constexpr uint16_t handler_slots = 64;
-inline constexpr uint16_t image_segment = 0x0080;
-inline constexpr uint16_t arena_segment = 0x1800;  // first memory control block
-inline constexpr uint16_t arena_end = 0xA000;      // first paragraph past it
+inline constexpr uint16_t arena_segment = 0x0100;  // first memory control block
+inline constexpr uint16_t program_psp = 0x0195;
+inline constexpr uint16_t psp_paragraphs = 0x10;   // the load image follows
+inline constexpr uint16_t memory_end = 0x9FFF;     // first paragraph past the arena
 inline constexpr uint16_t vram_segment = 0xA000;
 inline constexpr uint16_t text_segment = 0xB800;
 inline constexpr uint16_t bios_segment = 0xF000;

@@ -13,19 +13,24 @@ constexpr uint16_t owner_system = 0x0008;  // DOS's own and the shell's blocks
 
 }  // namespace
 
-DosArena::DosArena(uint8_t* memory, uint16_t first_mcb, uint16_t end,
+DosArena::DosArena(uint8_t* memory, uint16_t first_mcb, uint16_t program_psp,
                    uint16_t program_paragraphs)
-    : memory_(memory), first_(first_mcb), end_(end) {
-  const uint16_t program_mcb =
-      static_cast<uint16_t>(end - 1 - program_paragraphs);
-  if (program_mcb > first_mcb) {
-    write(Mcb{first_mcb, false, owner_system,
-              static_cast<uint16_t>(program_mcb - first_mcb - 1)});
-    std::memcpy(memory_ + first_mcb * 16u + 8, "COMMAND", 7);
-  }
-  program_psp_ = static_cast<uint16_t>(program_mcb + 1);
+    : memory_(memory),
+      first_(first_mcb),
+      end_(static_cast<uint16_t>(program_psp + program_paragraphs)),
+      program_psp_(program_psp) {
+  const uint16_t program_mcb = static_cast<uint16_t>(program_psp - 1);
+  write(Mcb{first_mcb, false, owner_system,
+            static_cast<uint16_t>(program_mcb - first_mcb - 1)});
+  std::memcpy(memory_ + first_mcb * 16u + 8, "COMMAND", 7);
   write(Mcb{program_mcb, true, program_psp_, program_paragraphs});
   std::memcpy(memory_ + program_mcb * 16u + 8, "DISKMAG", 7);
+}
+
+uint16_t DosArena::block_paragraphs(uint16_t segment) const {
+  if (!intact()) return 0;
+  Mcb mcb;
+  return find(segment, mcb) ? mcb.size : 0;
 }
 
 DosArena::Mcb DosArena::read(uint16_t segment) const {

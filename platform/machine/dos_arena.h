@@ -28,13 +28,19 @@ class DosArena {
     uint16_t largest = 0;  // after error 8: the largest size possible
   };
 
-  // Lays out the chain from `first_mcb` to `end`: a block owned by the
-  // resident shell below, then the program's block of `program_paragraphs`
-  // (whose PSP `program_psp()` is), ending at `end`.
-  DosArena(uint8_t* memory, uint16_t first_mcb, uint16_t end,
+  // Lays out the chain from `first_mcb`: a block owned by DOS and the
+  // resident shell below, then the program's block at `program_psp` (its
+  // control block right before it) of `program_paragraphs`, which is the
+  // last: the chain ends at program_psp + program_paragraphs.
+  DosArena(uint8_t* memory, uint16_t first_mcb, uint16_t program_psp,
            uint16_t program_paragraphs);
 
   uint16_t program_psp() const { return program_psp_; }
+  // The first paragraph past the chain (the top of memory).
+  uint16_t end() const { return end_; }
+  // The size of the block whose data starts at `segment`; 0 when the chain
+  // has no such block.
+  uint16_t block_paragraphs(uint16_t segment) const;
 
   Answer allocate(uint16_t paragraphs, uint16_t owner);
   Answer free(uint16_t segment);

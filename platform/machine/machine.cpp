@@ -47,7 +47,7 @@ Machine::State::State(const MachineConfig& c)
     : config(checked(c)),
       memory(allocate_zeroed(layout::memory_bytes)),
       mouse(c.mouse_buttons),
-      arena(memory.get(), layout::arena_segment, layout::arena_end,
+      arena(memory.get(), layout::arena_segment, layout::program_psp,
             c.free_paragraphs),
       lock_bus(!c.single_threaded) {}
 
@@ -102,6 +102,10 @@ SoundCard* Machine::card() {
 
 // --- The program image ----------------------------------------------------------
 
+// The program's constant objects lie in its load image, which DOS loads right
+// behind the PSP inside the program's block: each is placed there, from a
+// paragraph boundary, the first time the program asks for it, and must fit
+// the block as it is then (start-up's shrink keeps the image).
 platform::FarPtr Machine::far_constant(const uint8_t* data, uint32_t size) {
   State& s = *state_;
   for (std::size_t i = 0; i < s.constant_count; ++i) {
@@ -115,9 +119,13 @@ platform::FarPtr Machine::far_constant(const uint8_t* data, uint32_t size) {
   }
   if (size > 0x10000) fail("constant object of %u bytes is over 64 KB", size);
   const uint32_t paragraphs = (size + 15) / 16;
+  const uint16_t psp = s.arena.program_psp();
+  const uint32_t block_end = uint32_t{psp} + s.arena.block_paragraphs(psp);
   if (s.constant_count == s.constants.size() ||
-      s.next_constant_segment + paragraphs > layout::arena_segment) {
-    fail("the program image has no room for %u more bytes", size);
+      s.next_constant_segment + paragraphs > block_end) {
+    fail("the program image has no room for %u more bytes in the program's block "
+         "of 0x%X paragraphs at %04X",
+         size, s.arena.block_paragraphs(psp), psp);
   }
   const uint16_t segment = s.next_constant_segment;
   std::memcpy(s.memory.get() + segment * 16u, data, size);

@@ -45,12 +45,15 @@ enum class CpuModel : uint8_t {
   i80386,  // they hold what was loaded
 };
 
-// Conventional memory the program's own block gets at start. The block is
-// then the largest free area, so a resize of it to FFFFh answers exactly this
-// number.
-inline constexpr uint16_t default_free_paragraphs = 0x8000;
+// Conventional memory the program's own block gets at start, its PSP and
+// load image included, as DOS gives a program all there is: the PC's memory
+// ends that many paragraphs after the PSP, so a resize of the block to FFFFh
+// answers exactly this number. The default is DOSBox 0.74's with its GUS
+// enabled (PSP at 0195h, memory up to 9FFEh), also about what a plain DOS PC
+// leaves; less is a PC with less memory, or more resident programs.
+inline constexpr uint16_t default_free_paragraphs = 0x9E6A;
 inline constexpr uint16_t min_free_paragraphs = 0x0010;  // its PSP
-inline constexpr uint16_t max_free_paragraphs = 0x87FF;
+inline constexpr uint16_t max_free_paragraphs = default_free_paragraphs;
 
 struct MachineConfig {
   bool mouse_present = true;  // false: no driver, INT 33h reset leaves AX 0

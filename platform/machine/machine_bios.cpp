@@ -68,7 +68,7 @@ void Machine::install_bios() {
   const uint32_t psp = layout::linear(s.arena.program_psp(), 0);
   memory[psp] = 0xCD;
   memory[psp + 1] = 0x20;
-  put16(memory, psp + 2, layout::arena_end);
+  put16(memory, psp + 2, s.arena.end());
 }
 
 void Machine::bios_timer(Machine& m) {

@@ -127,7 +127,7 @@ struct Machine::State {
 
   std::array<FarConstant, 16> constants{};
   std::size_t constant_count = 0;
-  uint16_t next_constant_segment = layout::image_segment;
+  uint16_t next_constant_segment = layout::program_psp + layout::psp_paragraphs;
 
   // Hands a service call to the service observer, stamped with the timer
   // interrupts so far (machine_ports.cpp).

@@ -16,7 +16,7 @@ namespace host::test {
 namespace {
 
 const std::string default_machine =
-    "mouse ffff 3 vga 8 flags 7000 msw 0 memory 8000 card ed\n\r";
+    "mouse ffff 3 vga 8 flags 7000 msw 0 memory 9e6a card ed\n\r";
 const std::string console_greeting = "probe\n\rWroc\x9c" "aw\n\r" + default_machine;
 
 Finished run_probe(std::vector<std::string> arguments) {
@@ -200,12 +200,12 @@ TEST(HeadlessRun, MachineSetUpOptionsReachTheMachine) {
   };
   const Case cases[] = {
       {{}, default_machine},
-      {{"--no-mouse"}, "mouse 0 0 vga 8 flags 7000 msw 0 memory 8000 card ed\n\r"},
-      {{"--no-vga"}, "mouse ffff 3 vga 0 flags 7000 msw 0 memory 8000 card ed\n\r"},
-      {{"--no-card"}, "mouse ffff 3 vga 8 flags 7000 msw 0 memory 8000 card ff\n\r"},
-      {{"--cpu", "8086"}, "mouse ffff 3 vga 8 flags f000 msw 0 memory 8000 card ed\n\r"},
-      {{"--cpu", "286"}, "mouse ffff 3 vga 8 flags 0 msw 0 memory 8000 card ed\n\r"},
-      {{"--cpu", "386", "--v86"}, "mouse ffff 3 vga 8 flags 7000 msw 1 memory 8000 card ed\n\r"},
+      {{"--no-mouse"}, "mouse 0 0 vga 8 flags 7000 msw 0 memory 9e6a card ed\n\r"},
+      {{"--no-vga"}, "mouse ffff 3 vga 0 flags 7000 msw 0 memory 9e6a card ed\n\r"},
+      {{"--no-card"}, "mouse ffff 3 vga 8 flags 7000 msw 0 memory 9e6a card ff\n\r"},
+      {{"--cpu", "8086"}, "mouse ffff 3 vga 8 flags f000 msw 0 memory 9e6a card ed\n\r"},
+      {{"--cpu", "286"}, "mouse ffff 3 vga 8 flags 0 msw 0 memory 9e6a card ed\n\r"},
+      {{"--cpu", "386", "--v86"}, "mouse ffff 3 vga 8 flags 7000 msw 1 memory 9e6a card ed\n\r"},
       {{"--free-memory", "0x5FFF"}, "mouse ffff 3 vga 8 flags 7000 msw 0 memory 5fff card ed\n\r"},
       {{"--free-memory", "24576"}, "mouse ffff 3 vga 8 flags 7000 msw 0 memory 6000 card ed\n\r"},
   };

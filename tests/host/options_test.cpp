@@ -54,7 +54,7 @@ TEST(Options, EveryOptionWithItsValue) {
 
 TEST(Options, NumberForms) {
   EXPECT_EQ(parse("--free-memory 24576").options.free_memory_paragraphs, 0x6000);
-  EXPECT_EQ(parse("--free-memory 0X87ff").options.free_memory_paragraphs, 0x87FF);
+  EXPECT_EQ(parse("--free-memory 0X9e6a").options.free_memory_paragraphs, 0x9E6A);
   EXPECT_EQ(parse("--free-memory 16").options.free_memory_paragraphs, 0x10);
   EXPECT_EQ(parse("--cpu 8086").options.cpu, CpuModel::i8086);
   EXPECT_EQ(parse("--frames=1").options.frames, 1u);
@@ -97,14 +97,14 @@ TEST(Options, BadOptionsAndValuesNameThemselves) {
       {"--frames 10 --screenshot 11:a.png",
        "--screenshot: retrace 11 comes after --frames 10"},
       {"--cpu 486", "--cpu: '486' is not 8086, 286 or 386"},
-      {"--free-memory 0x8800",
-       "--free-memory: '0x8800' is not a number of paragraphs (0x10 to 0x87FF)"},
+      {"--free-memory 0x9E6B",
+       "--free-memory: '0x9E6B' is not a number of paragraphs (0x10 to 0x9E6A)"},
       {"--free-memory 15",
-       "--free-memory: '15' is not a number of paragraphs (0x10 to 0x87FF)"},
+       "--free-memory: '15' is not a number of paragraphs (0x10 to 0x9E6A)"},
       {"--free-memory 0x",
-       "--free-memory: '0x' is not a number of paragraphs (0x10 to 0x87FF)"},
+       "--free-memory: '0x' is not a number of paragraphs (0x10 to 0x9E6A)"},
       {"--free-memory -1",
-       "--free-memory: '-1' is not a number of paragraphs (0x10 to 0x87FF)"},
+       "--free-memory: '-1' is not a number of paragraphs (0x10 to 0x9E6A)"},
       {"--scale 0", "--scale: '0' is not a scale from 1 to 16"},
       {"--scale 17", "--scale: '17' is not a scale from 1 to 16"},
       {"--headless --scale", "--scale needs a value (N)"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "platform/far_ptr.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -42,11 +43,24 @@ TEST(Arena, ConfigOutsideTheRangeIsRefused) {
   EXPECT_THROW(machine::Machine(with_free(0)), std::invalid_argument);
 }
 
-TEST(Arena, ProgramBlockLiesAboveTheImageAndEndsAtVideoMemory) {
-  TestMachine pc;
-  const uint16_t psp = own_block();
-  EXPECT_GE(psp, 0x1800);
-  EXPECT_EQ(psp + machine::default_free_paragraphs, 0xA000);
+// DOSBox's layout: the PSP at 0195h, the program's block the last of the
+// chain, memory to 9FFEh; less free memory ends the memory earlier, and the
+// PSP's top-of-memory word says where.
+TEST(Arena, ProgramBlockStartsWhereDosBoxPutsItAndEndsAtTheTopOfMemory) {
+  for (const uint16_t paragraphs : {machine::default_free_paragraphs, uint16_t{0x6000}}) {
+    TestMachine pc(with_free(paragraphs));
+    const uint16_t psp = own_block();
+    EXPECT_EQ(psp, 0x0195);
+    const std::vector<machine::ArenaBlock> blocks = pc->arena();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_NE(blocks[0].owner, 0);
+    EXPECT_EQ(blocks[0].segment + blocks[0].paragraphs + 1, psp);
+    EXPECT_EQ(blocks[1].segment, psp);
+    EXPECT_EQ(blocks[1].owner, psp);
+    EXPECT_EQ(blocks[1].paragraphs, paragraphs);
+    EXPECT_EQ(platform::far_read16(platform::FarPtr{psp, 2}), psp + paragraphs);
+  }
+  EXPECT_EQ(0x0195 + machine::default_free_paragraphs, 0x9FFF);
 }
 
 TEST(Arena, ShrinkThenAllocateFirstFitFreeAndJoin) {

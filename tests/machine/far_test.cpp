@@ -35,7 +35,10 @@ TEST(Far, CopiesAndFillsStayWithinTheirCount) {
   EXPECT_EQ(back, (std::array<uint8_t, 5>{1, 2, 3, 4, 0x55}));
 }
 
-TEST(FarConstant, PlacedOnceBelowTheArenaAndKeyedByPointer) {
+// As DOS loads a program: the constant objects lie in its load image, right
+// behind the PSP inside its own block, so start-up's shrink of the block keeps
+// them and the blocks it allocates then lie above them.
+TEST(FarConstant, PlacedOnceInTheLoadImageBehindThePspAndKeyedByPointer) {
   TestMachine pc;
   static const std::array<uint8_t, 40000> text = [] {
     std::array<uint8_t, 40000> t{};
@@ -43,18 +46,29 @@ TEST(FarConstant, PlacedOnceBelowTheArenaAndKeyedByPointer) {
     return t;
   }();
   static const std::array<uint8_t, 3> tiny{9, 8, 7};
+  const uint16_t psp = platform::dos::own_block();
+  ASSERT_TRUE(platform::dos::resize_memory(psp, 0x2000).ok);
   const FarPtr p = platform::far_constant(text.data(), text.size());
   const FarPtr q = platform::far_constant(tiny.data(), tiny.size());
-  EXPECT_EQ(p.offset, 0);
+  EXPECT_EQ(p, (FarPtr{static_cast<uint16_t>(psp + 0x10), 0}));
+  EXPECT_EQ(q, (FarPtr{static_cast<uint16_t>(p.segment + 2500), 0}));
   EXPECT_EQ(platform::far_constant(text.data(), text.size()), p);
-  EXPECT_NE(q, p);
-  EXPECT_LT(q.segment + 1, platform::dos::own_block());
+  const platform::dos::MemoryResult block = platform::dos::allocate_memory(0x1000);
+  ASSERT_TRUE(block.ok);
+  platform::far_fill(FarPtr{block.value, 0}, 0xEE, 0xFFFF);
   EXPECT_EQ(platform::far_read8(platform::far_add(p, 39999)), text[39999]);
   EXPECT_EQ(platform::far_read8(q), 9);
-  // The program's own block is still all of the free memory.
-  EXPECT_EQ(platform::dos::resize_memory(platform::dos::own_block(), 0xFFFF)
-                .largest_paragraphs,
-            machine::default_free_paragraphs);
+}
+
+TEST(FarConstantDeathTest, AnImageLargerThanTheProgramsBlockStopsTheRun) {
+  static const std::array<uint8_t, 0x1000> big{};
+  const auto place_in_a_small_block = [] {
+    TestMachine pc;
+    platform::dos::resize_memory(platform::dos::own_block(), 0x100);
+    platform::far_constant(big.data(), big.size());
+  };
+  EXPECT_DEATH(place_in_a_small_block(),
+               "no room for 4096 more bytes in the program's block of 0x100 paragraphs");
 }
 
 #ifndef NDEBUG
