@@ -25,20 +25,22 @@ void blit_sprite() {
   // The mouse ranges keep the cursor inside the image; pixels that would
   // fall outside it anyway are left out rather than wrapped.
   const SpriteBlit& blit = sprite_blit;
-  uint16_t source = 0;
-  for (uint16_t row = 0; row < blit.height; ++row) {
-    const uint32_t y = uint32_t{blit.y} + row;
-    for (uint16_t column = 0; column < blit.width; ++column, ++source) {
-      const uint32_t x = uint32_t{blit.x} + column;
-      const uint8_t pixel =
-          platform::far_read8(platform::far_add(blit.source, source));
-      if (pixel == 0 || x >= screen_width || y >= screen_height) {
-        continue;
+  const uint16_t columns_inside =
+      blit.x < screen_width ? static_cast<uint16_t>(screen_width - blit.x) : 0;
+  const uint16_t rows_inside =
+      blit.y < screen_height ? static_cast<uint16_t>(screen_height - blit.y) : 0;
+  const uint16_t columns = blit.width < columns_inside ? blit.width : columns_inside;
+  const uint16_t rows = blit.height < rows_inside ? blit.height : rows_inside;
+  for (uint16_t row = 0; row < rows; ++row) {
+    const platform::FarPtr from =
+        platform::far_add(blit.source, static_cast<uint16_t>(row * blit.width));
+    const platform::FarPtr to = platform::far_add(
+        blit.destination, static_cast<uint16_t>((blit.y + row) * screen_width + blit.x));
+    for (uint16_t column = 0; column < columns; ++column) {
+      const uint8_t pixel = platform::far_read8(platform::far_add(from, column));
+      if (pixel != 0) {
+        platform::far_write8(platform::far_add(to, column), pixel);
       }
-      platform::far_write8(
-          platform::far_add(blit.destination,
-                            static_cast<uint16_t>(y * screen_width + x)),
-          pixel);
     }
   }
 }

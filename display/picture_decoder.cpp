@@ -38,7 +38,7 @@ class SourceReader {
   uint16_t size_;
   uint16_t window_start_ = 0;
   uint16_t window_length_ = 0;
-  uint8_t window_[window_bytes] = {};
+  uint8_t window_[window_bytes];  // only bytes copied in are read
 };
 
 // Writes decoded pixels straight into the target, one block move per
@@ -102,7 +102,7 @@ class TargetWriter {
   }
 
   // Short blocks go in moves of a fixed size, cheaper than a block call each.
-  static constexpr uint16_t piece_bytes = 8;
+  static constexpr uint16_t piece_bytes = 16;
   static constexpr uint16_t short_fill_bytes = 64;
 
   platform::FarPtr target_;
@@ -157,28 +157,61 @@ void decode(platform::FarPtr source, uint16_t source_size,
 
 }  // namespace
 
+namespace {
+
+// Four bytes as one word, the first in its low byte.
+uint32_t word_at(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
+}
+
+// Whether one of the two pairs at `bytes` equals `pair` (the pair twice,
+// as word_at reads it): a half of the difference is zero exactly when the
+// borrow test sets its top bit.
+bool holds_pair(const uint8_t* bytes, uint32_t pair) {
+  const uint32_t difference = word_at(bytes) ^ pair;
+  return ((difference - 0x00010001u) & ~difference & 0x80008000u) != 0;
+}
+
+}  // namespace
+
 TagScan scan_for_tag(platform::FarPtr source, uint16_t source_size,
                      const PictureTag& tag) {
-  // Each pair read as one little-endian word: the first half in its low byte.
-  const auto word = [](const uint8_t (&half)[2]) {
-    return static_cast<uint16_t>(half[0] | half[1] << 8);
-  };
-  const uint16_t first = word(tag.first);
+  const uint8_t twice[4] = {tag.first[0], tag.first[1], tag.first[0], tag.first[1]};
+  const uint32_t first = word_at(twice);
   const uint32_t scanned = uint32_t{tag_scan_pairs} * 2;
   const uint32_t limit = source_size < scanned ? source_size : scanned;
-  for (uint32_t offset = 0; offset + 2 <= limit; offset += 2) {
-    const auto at = static_cast<uint16_t>(offset);
-    if (platform::far_read16(platform::far_add(source, at)) != first) {
-      continue;
+  // The pairs are compared in a near copy of the source, a block at a time.
+  constexpr uint16_t block_bytes = 512;
+  uint8_t block[block_bytes];
+  for (uint32_t base = 0; base + 2 <= limit; base += block_bytes) {
+    const uint32_t left = limit - base;
+    // Whole pairs only: an odd byte at the end starts no pair.
+    const auto length = static_cast<uint16_t>((left < block_bytes ? left : block_bytes) & ~1u);
+    platform::far_copy_to_near(block, platform::far_add(source, static_cast<uint16_t>(base)), length);
+    // Four pairs a round while none of them holds the first half, then
+    // pair by pair.
+    uint16_t i = 0;
+    while (i + 8 <= length && !holds_pair(block + i, first) && !holds_pair(block + i + 4, first)) {
+      i = static_cast<uint16_t>(i + 8);
     }
-    if (offset + 4 > source_size) {
-      return {};
+    for (; i < length; i = static_cast<uint16_t>(i + 2)) {
+      if (block[i] != tag.first[0] || block[i + 1] != tag.first[1]) {
+        continue;
+      }
+      const uint32_t offset = base + i;
+      if (offset + 4 > source_size) {
+        return {};
+      }
+      const auto at = static_cast<uint16_t>(offset);
+      const uint8_t second[2] = {
+          platform::far_read8(platform::far_add(source, static_cast<uint16_t>(at + 2))),
+          platform::far_read8(platform::far_add(source, static_cast<uint16_t>(at + 3)))};
+      if (second[0] != tag.second[0] || second[1] != tag.second[1]) {
+        return {};
+      }
+      return {true, at};
     }
-    if (platform::far_read16(platform::far_add(source, static_cast<uint16_t>(at + 2))) !=
-        word(tag.second)) {
-      return {};
-    }
-    return {true, at};
   }
   return {};
 }
@@ -188,32 +221,54 @@ void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
   SourceReader reader(source, source_size);
   TargetWriter writer(target);
   uint16_t in = 0;
-  while (writer.written() < screen_bytes && in < source_size) {
-    const uint16_t room = static_cast<uint16_t>(screen_bytes - writer.written());
-    const auto control = static_cast<int8_t>(reader.at(in));
-    ++in;
-    if (control >= 0) {
-      uint16_t count = static_cast<uint16_t>(control + 1);
-      if (count > room) {
-        count = room;
+  uint16_t room = screen_bytes;
+  bool source_ended = false;
+  // The packets are parsed a window at a time through a near pointer; a
+  // packet that runs past the window's end starts the next window, unless
+  // the window ends with the source, where the packet is cut.
+  while (room != 0 && in < source_size && !source_ended) {
+    const auto left_in_source = static_cast<uint16_t>(source_size - in);
+    const uint16_t length =
+        left_in_source < SourceReader::window_bytes ? left_in_source : SourceReader::window_bytes;
+    const bool last_window = length == left_in_source;
+    const uint8_t* const start = reader.span(in, length);
+    const uint8_t* const end = start + length;
+    const uint8_t* p = start;
+    while (p != end && room != 0) {
+      const auto control = static_cast<int8_t>(*p);
+      const auto after = static_cast<uint16_t>(end - p - 1);  // bytes behind the control byte
+      if (control >= 0) {
+        uint16_t count = static_cast<uint16_t>(control + 1);
+        if (count > after) {
+          if (!last_window) break;
+          count = after;
+        }
+        if (count > room) count = room;
+        writer.copy(p + 1, count);
+        room = static_cast<uint16_t>(room - count);
+        p += 1 + count;
+      } else if (control != -128) {
+        if (after == 0) {
+          if (last_window) source_ended = true;  // a fill without its value ends the picture
+          break;
+        }
+        const uint8_t value = p[1];
+        // A run of fills with the same value costs one test per packet and
+        // one fill in all.
+        // The sum may pass the room (by less than a packet) before it is cut.
+        uint16_t run = 0;
+        do {
+          run = static_cast<uint16_t>(run + 1 - static_cast<int8_t>(*p));
+          p += 2;
+        } while (run < room && end - p >= 2 && *p > 0x80 && p[1] == value);
+        if (run > room) run = room;
+        room = static_cast<uint16_t>(room - run);
+        writer.fill(value, run);
+      } else {
+        ++p;
       }
-      if (count > source_size - in) {
-        count = static_cast<uint16_t>(source_size - in);
-      }
-      writer.copy(reader.span(in, count), count);
-      in = static_cast<uint16_t>(in + count);
-    } else if (control != -128) {
-      if (in >= source_size) {
-        break;
-      }
-      const uint8_t value = reader.at(in);
-      ++in;
-      uint16_t count = static_cast<uint16_t>(-control + 1);
-      if (count > room) {
-        count = room;
-      }
-      writer.fill(value, count);
     }
+    in = static_cast<uint16_t>(in + (p - start));
   }
 }
 

@@ -36,6 +36,27 @@ TEST_F(CompositorTest, CursorInTheCornerCoversItsTenByTenPixelsOnly) {
   for (uint32_t i = 64000; i < 65536; ++i) ASSERT_EQ(after[i], 0x11);
 }
 
+TEST_F(CompositorTest, CursorPastTheRightOrBottomEdgeIsCutThere) {
+  struct Place {
+    uint16_t x, y;
+  };
+  for (const Place at : {Place{315, 100}, Place{100, 195}, Place{317, 198}, Place{319, 199},
+                         Place{320, 50}, Place{50, 200}, Place{65535, 65535}}) {
+    SCOPED_TRACE(testing::Message() << "cursor at " << at.x << "," << at.y);
+    const platform::FarPtr target = marked_buffer(0x11);
+    display::sprite_blit = {at.x, at.y, 10, 10, content::cursor_sprite(), target};
+    display::blit_sprite();
+    Bytes expected(65536, 0x11);
+    for (uint32_t row = 0; row < 10; ++row)
+      for (uint32_t column = 0; column < 10; ++column) {
+        const uint32_t x = at.x + column, y = at.y + row;
+        const uint8_t pixel = cursor[row * 10 + column];
+        if (pixel != 0 && x < 320 && y < 200) expected[y * 320 + x] = pixel;
+      }
+    ASSERT_EQ(bytes(target, 65536), expected);
+  }
+}
+
 TEST_F(CompositorTest, PresentedFrameIsBackgroundAndCursorAndLeavesTheFontSheet) {
   display::load_picture_with_palette(content::background_picture(),
                                      content::background_picture_size(), background());

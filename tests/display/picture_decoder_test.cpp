@@ -1,6 +1,7 @@
 // The picture decoder: tag scans, the palette upload and ByteRun1, on small
 // pictures made here, and on the two embedded pictures.
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,49 @@ TEST_P(TagScanTest, FailedScanLeavesTargetAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TagScanTest, ::testing::Range(0, 5));
 
+// The scan written plainly: the first even pair equal to the first half
+// decides.
+display::TagScan reference_scan(const Bytes& source, const display::PictureTag& tag) {
+  for (size_t at = 0; at + 2 <= source.size() && at + 2 <= 10000; at += 2) {
+    if (source[at] != tag.first[0] || source[at + 1] != tag.first[1]) continue;
+    if (at + 4 > source.size() || source[at + 2] != tag.second[0] || source[at + 3] != tag.second[1]) return {};
+    return {true, static_cast<uint16_t>(at)};
+  }
+  return {};
+}
+
+TEST_F(PictureDecoderTest, TagScanFindsTheFirstEvenPairWhereverItLies) {
+  // Tags at every place of the scan's rounds and blocks, at its limit, cut
+  // by the source's end, at odd offsets, behind a lone first half.
+  std::vector<size_t> places;
+  for (size_t at = 0; at < 40; ++at) places.push_back(at);
+  for (size_t at = 500; at < 530; ++at) places.push_back(at);
+  for (size_t at = 1018; at < 1030; ++at) places.push_back(at);
+  for (size_t at = 9990; at < 10004; ++at) places.push_back(at);
+  for (const size_t size : {size_t{12000}, size_t{521}, size_t{1027}, size_t{10001}}) {
+    const platform::FarPtr placed = place(Bytes(size));
+    for (const size_t at : places) {
+      for (const bool lone_half_before : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "tag at " << at << " of " << size << (lone_half_before ? ", BO before" : ""));
+        Bytes source(size, 'O');  // "OB" pairs hold no "BO"
+        for (size_t i = 1; i < size; i += 2) source[i] = 'B';
+        const Bytes tag{'B', 'O', 'D', 'Y'};
+        for (size_t k = 0; k < 4 && at + k < size; ++k) source[at + k] = tag[k];
+        if (lone_half_before && at >= 6) {
+          source[at - 6 + at % 2] = 'B';
+          source[at - 5 + at % 2] = 'O';
+        }
+        const display::TagScan expected = reference_scan(source, display::pixel_tag);
+        std::memcpy(pc->memory().data() + platform::linear_address(placed), source.data(), size);
+        const display::TagScan found =
+            display::scan_for_tag(placed, static_cast<uint16_t>(size), display::pixel_tag);
+        ASSERT_EQ(found.found, expected.found);
+        ASSERT_EQ(found.offset, expected.offset);
+      }
+    }
+  }
+}
+
 TEST_F(PictureDecoderTest, ControlByteMinus128ProducesNothing) {
   const platform::FarPtr target = marked_target();
   const Bytes body{0x80, 0x80, 0x01, 7, 8, 0x80, static_cast<uint8_t>(-2), 9};
@@ -206,6 +250,73 @@ TEST_F(PictureDecoderTest, SourceThatEndsEarlyStopsWithoutReadingBeyond) {
   const platform::FarPtr second = marked_target();  // a copy cut by the end
   display::decode_byte_run1(source, 3, second);
   EXPECT_EQ(bytes(second, 4), (Bytes{1, 2, 0xAA, 0xAA}));
+}
+
+// ByteRun1 written plainly, byte by byte, as the decoder must behave.
+Bytes reference_decode(const Bytes& source, Bytes target) {
+  size_t in = 0;
+  size_t out = 0;
+  while (out < 64000 && in < source.size()) {
+    const auto control = static_cast<int8_t>(source[in++]);
+    if (control >= 0) {
+      for (int i = 0; i <= control && out < 64000 && in < source.size(); ++i) target[out++] = source[in++];
+    } else if (control != -128) {
+      if (in >= source.size()) break;
+      const uint8_t value = source[in++];
+      for (int i = 0; i < 1 - control && out < 64000; ++i) target[out++] = value;
+    }
+  }
+  return target;
+}
+
+// Mixed packets: copies and fills of every length, runs of fills with one
+// value and with changing values, no-op bytes; the packets fall across the
+// decoder's read windows at every offset.
+Bytes mixed_body(uint32_t seed, size_t packets) {
+  std::mt19937 random(seed);
+  Bytes body;
+  uint8_t value = 1;
+  for (size_t i = 0; i < packets; ++i) {
+    const uint32_t kind = random() % 8;
+    if (kind < 3) {
+      const uint32_t count = 1 + random() % 128;
+      body.push_back(static_cast<uint8_t>(count - 1));
+      for (uint32_t k = 0; k < count; ++k) body.push_back(static_cast<uint8_t>(random()));
+    } else if (kind < 7) {
+      if (kind == 6) value = static_cast<uint8_t>(random());
+      body.push_back(static_cast<uint8_t>(-static_cast<int>(1 + random() % 127)));
+      body.push_back(value);
+    } else {
+      body.push_back(0x80);
+    }
+  }
+  return body;
+}
+
+TEST_F(PictureDecoderTest, MixedPacketsDecodeAsPlainByteRun1AtEveryCut) {
+  struct Case {
+    uint32_t seed;
+    size_t packets;
+  };
+  // Short images (the source ends first) and images cut at 64,000.
+  for (const Case c : {Case{1, 40}, Case{2, 300}, Case{3, 900}, Case{4, 2000}}) {
+    const Bytes body = mixed_body(c.seed, c.packets);
+    std::vector<size_t> sizes{body.size()};
+    for (size_t end = 1023; end < body.size() && end < 4100; end += 1024) {
+      for (size_t size = end - 3; size <= end + 3; ++size) sizes.push_back(size);
+    }
+    // The whole body lies in memory: the bytes behind a cut are packets
+    // that must not be read.
+    const platform::FarPtr placed = place(body);
+    for (const size_t size : sizes) {
+      SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << size << " of " << body.size() << " bytes");
+      const Bytes source(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(size));
+      const platform::FarPtr target = marked_target();
+      const Bytes expected = reference_decode(source, bytes(target, 65536));
+      display::decode_byte_run1(placed, static_cast<uint16_t>(size), target);
+      ASSERT_EQ(bytes(target, 65536), expected);
+    }
+  }
 }
 
 TEST_F(PictureDecoderTest, EmbeddedPicturesHoldWhatTheScreenNeeds) {
