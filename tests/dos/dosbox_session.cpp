@@ -218,4 +218,26 @@ std::optional<int> DosBoxSession::error_level() const {
   return level;
 }
 
+std::string differences_apart_from_the_cursors(const host::PngImage& a, const host::PngImage& b) {
+  if (!a.error.empty() || !b.error.empty()) return a.error + b.error;
+  if (a.width != b.width || a.height != b.height) return "the screens differ in size";
+  uint32_t left = a.width, right = 0, top = a.height, bottom = 0, count = 0;
+  for (uint32_t y = 0; y < a.height; ++y) {
+    for (uint32_t x = 0; x < a.width; ++x) {
+      const bool in_hosted_cursor = x >= hosted_cursor_x && x < hosted_cursor_x + cursor_size &&
+                                    y >= hosted_cursor_y && y < hosted_cursor_y + cursor_size;
+      const size_t at = (size_t{y} * a.width + x) * 3;
+      if (in_hosted_cursor || std::equal(&a.rgb[at], &a.rgb[at] + 3, &b.rgb[at])) continue;
+      ++count;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (count == 0 || (right - left < cursor_size && bottom - top < cursor_size)) return "";
+  return std::to_string(count) + " pixels differ, from " + std::to_string(left) + "," +
+         std::to_string(top) + " to " + std::to_string(right) + "," + std::to_string(bottom);
+}
+
 }  // namespace dos_test

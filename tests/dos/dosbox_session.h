@@ -24,6 +24,15 @@ namespace dos_test {
 // DOSBox runs in wall-clock time and slows down on a busy machine.
 inline constexpr int dosbox_wait_ms = 120'000;
 
+// The cursor's box on the screen (the hosted pointer rests at 10,150).
+inline constexpr uint32_t cursor_size = 10;
+inline constexpr uint32_t hosted_cursor_x = 10, hosted_cursor_y = 150;
+
+// "" when the pixels that differ, apart from the hosted cursor's box, fit
+// one box of the cursor's size (DOSBox's pointer, wherever it is);
+// otherwise how they differ.
+std::string differences_apart_from_the_cursors(const host::PngImage& a, const host::PngImage& b);
+
 struct DosBoxMachine {
   std::string machine = "svga_s3";  // or "cga": no VGA
   // What DOSBox gives a real-mode program by default: a slow 386, on which

@@ -23,9 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The cursor's box on the screen (the hosted pointer rests at 10,150).
-constexpr uint32_t cursor_size = 10;
-constexpr uint32_t hosted_cursor_x = 10, hosted_cursor_y = 150;
 // The capture: 20 s, compared from 6 s on, past the tune's sparse opening
 // (the reveal takes DOSBox about a second).
 constexpr double capture_seconds = 20;
@@ -50,31 +47,6 @@ struct Outcome {
   Audio recording;
   bool same_tune_file = false;
 };
-
-// The pixels that differ, apart from the hosted cursor's box, must fit one
-// box of the cursor's size (DOSBox's pointer, wherever it is); "" or how
-// they differ.
-std::string differences_apart_from_the_cursors(const host::PngImage& a, const host::PngImage& b) {
-  if (!a.error.empty() || !b.error.empty()) return a.error + b.error;
-  if (a.width != b.width || a.height != b.height) return "the screens differ in size";
-  uint32_t left = a.width, right = 0, top = a.height, bottom = 0, count = 0;
-  for (uint32_t y = 0; y < a.height; ++y) {
-    for (uint32_t x = 0; x < a.width; ++x) {
-      const bool in_hosted_cursor = x >= hosted_cursor_x && x < hosted_cursor_x + cursor_size &&
-                                    y >= hosted_cursor_y && y < hosted_cursor_y + cursor_size;
-      const size_t at = (size_t{y} * a.width + x) * 3;
-      if (in_hosted_cursor || std::equal(&a.rgb[at], &a.rgb[at] + 3, &b.rgb[at])) continue;
-      ++count;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (count == 0 || (right - left < cursor_size && bottom - top < cursor_size)) return "";
-  return std::to_string(count) + " pixels differ, from " + std::to_string(left) + "," +
-         std::to_string(top) + " to " + std::to_string(right) + "," + std::to_string(bottom);
-}
 
 std::string copy_programs(const fs::path& drive) {
   for (const auto& [from, name] : {std::pair<fs::path, std::string>{fs::path(DOS_PROGRAM_DIR) / "DISKMAG.EXE", "DISKMAG.EXE"},

@@ -15,33 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string issue = std::string(DM_KIT_OUT) + "/issue";
-constexpr uint32_t cursor_size = 10;
-constexpr uint32_t hosted_cursor_x = 10, hosted_cursor_y = 150;
+using dos_test::differences_apart_from_the_cursors;
 
-// "" when the pixels that differ, apart from the hosted cursor's box, fit one
-// box of the cursor's size; otherwise how they differ.
-std::string differences_apart_from_the_cursors(const host::PngImage& a, const host::PngImage& b) {
-  if (!a.error.empty() || !b.error.empty()) return a.error + b.error;
-  if (a.width != b.width || a.height != b.height) return "the screens differ in size";
-  uint32_t left = a.width, right = 0, top = a.height, bottom = 0, count = 0;
-  for (uint32_t y = 0; y < a.height; ++y) {
-    for (uint32_t x = 0; x < a.width; ++x) {
-      const bool in_hosted_cursor = x >= hosted_cursor_x && x < hosted_cursor_x + cursor_size &&
-                                    y >= hosted_cursor_y && y < hosted_cursor_y + cursor_size;
-      const size_t at = (size_t{y} * a.width + x) * 3;
-      if (in_hosted_cursor || std::equal(&a.rgb[at], &a.rgb[at] + 3, &b.rgb[at])) continue;
-      ++count;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (count == 0 || (right - left < cursor_size && bottom - top < cursor_size)) return "";
-  return std::to_string(count) + " pixels differ, from " + std::to_string(left) + "," +
-         std::to_string(top) + " to " + std::to_string(right) + "," + std::to_string(bottom);
-}
+const std::string issue = std::string(DM_KIT_OUT) + "/issue";
 
 TEST(IssueKit, TheDosProgramShowsTheFixtureInDosBox) {
   if (!host::test::file_exists(issue + "/dos/DISKMAG.EXE")) {
