@@ -182,7 +182,7 @@ TEST_F(PictureDecoderTest, TagScanFindsTheFirstEvenPairWhereverItLies) {
         for (size_t i = 1; i < size; i += 2) source[i] = 'B';
         const Bytes tag{'B', 'O', 'D', 'Y'};
         for (size_t k = 0; k < 4 && at + k < size; ++k) source[at + k] = tag[k];
-        if (lone_half_before && at >= 6) {
+        if (lone_half_before && at >= 6 && at <= size) {
           source[at - 6 + at % 2] = 'B';
           source[at - 5 + at % 2] = 'O';
         }
