@@ -74,13 +74,19 @@ bool is_regular_file(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+int close_output(int fd) {
+  if (::close(fd) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
 std::string write_whole_file(const std::string& path, std::span<const uint8_t> bytes) {
   const int fd = create_output(path);
   if (fd < 0) return system_reason(errno);
   const WriteResult written = write_fully(fd, bytes);
   int error = written.error;
   const bool regular = is_regular_file(fd);
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  const int close_error = close_output(fd);
+  if (error == 0) error = close_error;
   if (error == 0) return "";
   if (regular) ::unlink(path.c_str());
   return system_reason(error);

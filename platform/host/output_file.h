@@ -33,6 +33,10 @@ WriteResult write_fully(int fd, std::span<const uint8_t> bytes);
 // The same at `offset`, leaving the file's offset alone.
 WriteResult write_fully_at(int fd, std::span<const uint8_t> bytes, uint64_t offset);
 
+// Closes `fd`; the errno of a close that failed (a write the system had
+// deferred), 0 when it closed (an interrupted close has closed too).
+int close_output(int fd);
+
 // Whether `fd` is a regular file (not a device, a pipe or a terminal).
 bool is_regular_file(int fd);
 

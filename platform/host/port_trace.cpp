@@ -76,9 +76,10 @@ std::string PortTrace::finish() {
   if (fd_ < 0) return "";
   const bool failed_before = failed_;
   if (!failed_) flush();
-  if (::close(fd_) != 0 && !failed_ && errno != EINTR) {
+  const int close_error = close_output(fd_);
+  if (close_error != 0 && !failed_) {
     failed_ = true;
-    error_ = system_reason(errno);
+    error_ = system_reason(close_error);
   }
   fd_ = -1;
   return failed_ && !failed_before ? error_ : "";
