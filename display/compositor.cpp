@@ -17,7 +17,9 @@ namespace {
 constexpr uint16_t input_status_port = 0x3DA;
 constexpr uint8_t vertical_retrace_bit = 0x08;
 
-platform::FarPtr buffer(uint16_t segment) { return platform::FarPtr{segment, 0}; }
+platform::FarPtr buffer(uint16_t segment) {
+  return platform::FarPtr{segment, 0};
+}
 
 }  // namespace
 
@@ -28,16 +30,20 @@ void blit_sprite() {
   const uint16_t columns_inside =
       blit.x < screen_width ? static_cast<uint16_t>(screen_width - blit.x) : 0;
   const uint16_t rows_inside =
-      blit.y < screen_height ? static_cast<uint16_t>(screen_height - blit.y) : 0;
-  const uint16_t columns = blit.width < columns_inside ? blit.width : columns_inside;
+      blit.y < screen_height ? static_cast<uint16_t>(screen_height - blit.y)
+                             : 0;
+  const uint16_t columns =
+      blit.width < columns_inside ? blit.width : columns_inside;
   const uint16_t rows = blit.height < rows_inside ? blit.height : rows_inside;
   for (uint16_t row = 0; row < rows; ++row) {
     const platform::FarPtr from =
         platform::far_add(blit.source, static_cast<uint16_t>(row * blit.width));
     const platform::FarPtr to = platform::far_add(
-        blit.destination, static_cast<uint16_t>((blit.y + row) * screen_width + blit.x));
+        blit.destination,
+        static_cast<uint16_t>((blit.y + row) * screen_width + blit.x));
     for (uint16_t column = 0; column < columns; ++column) {
-      const uint8_t pixel = platform::far_read8(platform::far_add(from, column));
+      const uint8_t pixel =
+          platform::far_read8(platform::far_add(from, column));
       if (pixel != 0) {
         platform::far_write8(platform::far_add(to, column), pixel);
       }

@@ -13,7 +13,8 @@ struct SpriteBlit {
   uint16_t y = 0;
   uint16_t width = 0;
   uint16_t height = 0;
-  platform::FarPtr source{};       // width x height bytes, row by row; 0 is transparent
+  platform::FarPtr
+      source{};  // width x height bytes, row by row; 0 is transparent
   platform::FarPtr destination{};  // a screen buffer
 };
 extern SpriteBlit sprite_blit;

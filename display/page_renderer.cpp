@@ -30,7 +30,8 @@ void draw_glyph(uint8_t b) {
   for (uint16_t row = 0; row < glyph_height; ++row) {
     platform::far_copy(destination, source, glyph_width);
     source.offset = static_cast<uint16_t>(source.offset + screen_width);
-    destination.offset = static_cast<uint16_t>(destination.offset + screen_width);
+    destination.offset =
+        static_cast<uint16_t>(destination.offset + screen_width);
   }
 }
 
@@ -50,8 +51,7 @@ void render_text(platform::FarPtr text, uint16_t text_size, uint16_t start) {
   // Every page ends in its page end; the bound only keeps a damaged block
   // from reading past its end.
   while (position < text_size) {
-    const uint8_t b =
-        platform::far_read8(platform::far_add(text, position));
+    const uint8_t b = platform::far_read8(platform::far_add(text, position));
     ++position;
     if (b == line_end) {
       pen_position.text_x = 0;
@@ -60,7 +60,8 @@ void render_text(platform::FarPtr text, uint16_t text_size, uint16_t start) {
       break;
     } else {
       draw_glyph(b);
-      pen_position.text_x = static_cast<uint16_t>(pen_position.text_x + glyph_width);
+      pen_position.text_x =
+          static_cast<uint16_t>(pen_position.text_x + glyph_width);
     }
   }
   pen_position.text_x = 0;

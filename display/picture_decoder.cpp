@@ -13,7 +13,8 @@ namespace {
 // costs no far access per byte.
 class SourceReader {
  public:
-  SourceReader(platform::FarPtr source, uint16_t size) : source_(source), size_(size) {}
+  SourceReader(platform::FarPtr source, uint16_t size)
+      : source_(source), size_(size) {}
 
   // The byte at `offset`, which lies below the source's size.
   uint8_t at(uint16_t offset) { return *span(offset, 1); }
@@ -49,7 +50,9 @@ class TargetWriter {
   explicit TargetWriter(platform::FarPtr target) : target_(target) {}
   ~TargetWriter() { flush_fill(); }
 
-  uint16_t written() const { return static_cast<uint16_t>(copied_ + fill_count_); }
+  uint16_t written() const {
+    return static_cast<uint16_t>(copied_ + fill_count_);
+  }
 
   void copy(const uint8_t* from, uint16_t count) {
     flush_fill();
@@ -61,10 +64,12 @@ class TargetWriter {
     } else {
       // Fixed-size moves, the last one overlapping the one before it.
       for (uint16_t i = 0; i + piece_bytes < count; i += piece_bytes) {
-        platform::far_copy_from_near(platform::far_add(to, i), from + i, piece_bytes);
+        platform::far_copy_from_near(platform::far_add(to, i), from + i,
+                                     piece_bytes);
       }
       const auto last = static_cast<uint16_t>(count - piece_bytes);
-      platform::far_copy_from_near(platform::far_add(to, last), from + last, piece_bytes);
+      platform::far_copy_from_near(platform::far_add(to, last), from + last,
+                                   piece_bytes);
     }
     copied_ = static_cast<uint16_t>(copied_ + count);
   }
@@ -91,11 +96,13 @@ class TargetWriter {
         byte = fill_value_;
       }
       for (uint16_t i = 0; i + piece_bytes < fill_count_; i += piece_bytes) {
-        platform::far_copy_from_near(platform::far_add(to, i), piece, piece_bytes);
+        platform::far_copy_from_near(platform::far_add(to, i), piece,
+                                     piece_bytes);
       }
       platform::far_copy_from_near(
-          platform::far_add(to, static_cast<uint16_t>(fill_count_ - piece_bytes)), piece,
-          piece_bytes);
+          platform::far_add(to,
+                            static_cast<uint16_t>(fill_count_ - piece_bytes)),
+          piece, piece_bytes);
     }
     copied_ = static_cast<uint16_t>(copied_ + fill_count_);
     fill_count_ = 0;
@@ -119,8 +126,8 @@ void load_palette(platform::FarPtr palette, uint16_t available) {
   platform::disable_interrupts();
   platform::port_out8(dac_write_index_port, 0);
   for (uint16_t i = 0; i < count; ++i) {
-    platform::port_out8(dac_data_port,
-                        platform::far_read8(platform::far_add(palette, i)) >> 2);
+    platform::port_out8(
+        dac_data_port, platform::far_read8(platform::far_add(palette, i)) >> 2);
   }
   platform::enable_interrupts();
 }
@@ -138,9 +145,10 @@ void decode(platform::FarPtr source, uint16_t source_size,
   }
   if (with_palette) {
     const uint32_t start = uint32_t{palette.offset} + chunk_header_bytes;
-    load_palette(platform::far_add(source, static_cast<uint16_t>(
-                                               start < source_size ? start : 0)),
-                 remaining(source_size, start));
+    load_palette(
+        platform::far_add(
+            source, static_cast<uint16_t>(start < source_size ? start : 0)),
+        remaining(source_size, start));
   }
   const TagScan pixels = scan_for_tag(source, source_size, pixel_tag);
   if (!pixels.found) {
@@ -151,8 +159,8 @@ void decode(platform::FarPtr source, uint16_t source_size,
   if (left == 0) {
     return;
   }
-  decode_byte_run1(platform::far_add(source, static_cast<uint16_t>(start)), left,
-                   target);
+  decode_byte_run1(platform::far_add(source, static_cast<uint16_t>(start)),
+                   left, target);
 }
 
 }  // namespace
@@ -161,8 +169,8 @@ namespace {
 
 // Four bytes as one word, the first in its low byte.
 uint32_t word_at(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
+         uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
 }
 
 // Whether one of the two pairs at `bytes` equals `pair` (the pair twice,
@@ -177,7 +185,8 @@ bool holds_pair(const uint8_t* bytes, uint32_t pair) {
 
 TagScan scan_for_tag(platform::FarPtr source, uint16_t source_size,
                      const PictureTag& tag) {
-  const uint8_t twice[4] = {tag.first[0], tag.first[1], tag.first[0], tag.first[1]};
+  const uint8_t twice[4] = {tag.first[0], tag.first[1], tag.first[0],
+                            tag.first[1]};
   const uint32_t first = word_at(twice);
   const uint32_t scanned = uint32_t{tag_scan_pairs} * 2;
   const uint32_t limit = source_size < scanned ? source_size : scanned;
@@ -187,12 +196,15 @@ TagScan scan_for_tag(platform::FarPtr source, uint16_t source_size,
   for (uint32_t base = 0; base + 2 <= limit; base += block_bytes) {
     const uint32_t left = limit - base;
     // Whole pairs only: an odd byte at the end starts no pair.
-    const auto length = static_cast<uint16_t>((left < block_bytes ? left : block_bytes) & ~1u);
-    platform::far_copy_to_near(block, platform::far_add(source, static_cast<uint16_t>(base)), length);
+    const auto length =
+        static_cast<uint16_t>((left < block_bytes ? left : block_bytes) & ~1u);
+    platform::far_copy_to_near(
+        block, platform::far_add(source, static_cast<uint16_t>(base)), length);
     // Four pairs a round while none of them holds the first half, then
     // pair by pair.
     uint16_t i = 0;
-    while (i + 8 <= length && !holds_pair(block + i, first) && !holds_pair(block + i + 4, first)) {
+    while (i + 8 <= length && !holds_pair(block + i, first) &&
+           !holds_pair(block + i + 4, first)) {
       i = static_cast<uint16_t>(i + 8);
     }
     for (; i < length; i = static_cast<uint16_t>(i + 2)) {
@@ -204,9 +216,10 @@ TagScan scan_for_tag(platform::FarPtr source, uint16_t source_size,
         return {};
       }
       const auto at = static_cast<uint16_t>(offset);
-      const uint8_t second[2] = {
-          platform::far_read8(platform::far_add(source, static_cast<uint16_t>(at + 2))),
-          platform::far_read8(platform::far_add(source, static_cast<uint16_t>(at + 3)))};
+      const uint8_t second[2] = {platform::far_read8(platform::far_add(
+                                     source, static_cast<uint16_t>(at + 2))),
+                                 platform::far_read8(platform::far_add(
+                                     source, static_cast<uint16_t>(at + 3)))};
       if (second[0] != tag.second[0] || second[1] != tag.second[1]) {
         return {};
       }
@@ -228,15 +241,17 @@ void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
   // the window ends with the source, where the packet is cut.
   while (room != 0 && in < source_size && !source_ended) {
     const auto left_in_source = static_cast<uint16_t>(source_size - in);
-    const uint16_t length =
-        left_in_source < SourceReader::window_bytes ? left_in_source : SourceReader::window_bytes;
+    const uint16_t length = left_in_source < SourceReader::window_bytes
+                                ? left_in_source
+                                : SourceReader::window_bytes;
     const bool last_window = length == left_in_source;
     const uint8_t* const start = reader.span(in, length);
     const uint8_t* const end = start + length;
     const uint8_t* p = start;
     while (p != end && room != 0) {
       const auto control = static_cast<int8_t>(*p);
-      const auto after = static_cast<uint16_t>(end - p - 1);  // bytes behind the control byte
+      const auto after =
+          static_cast<uint16_t>(end - p - 1);  // bytes behind the control byte
       if (control >= 0) {
         uint16_t count = static_cast<uint16_t>(control + 1);
         if (count > after) {
@@ -249,7 +264,8 @@ void decode_byte_run1(platform::FarPtr source, uint16_t source_size,
         p += 1 + count;
       } else if (control != -128) {
         if (after == 0) {
-          if (last_window) source_ended = true;  // a fill without its value ends the picture
+          if (last_window)
+            source_ended = true;  // a fill without its value ends the picture
           break;
         }
         const uint8_t value = p[1];

@@ -7,7 +7,8 @@ namespace display {
 
 inline constexpr uint16_t screen_width = 320;
 inline constexpr uint16_t screen_height = 200;
-inline constexpr uint16_t screen_bytes = screen_width * screen_height;  // 64,000
+inline constexpr uint16_t screen_bytes =
+    screen_width * screen_height;  // 64,000
 
 inline constexpr uint8_t paper_colour = 0x35;
 
@@ -19,6 +20,7 @@ inline constexpr uint16_t text_window_height = 136;
 
 inline constexpr uint16_t glyph_width = 6;
 inline constexpr uint16_t glyph_height = 8;
-inline constexpr uint16_t text_line_bytes = glyph_height * screen_width;  // 2,560
+inline constexpr uint16_t text_line_bytes =
+    glyph_height * screen_width;  // 2,560
 
 }  // namespace display

@@ -8,7 +8,8 @@ inline constexpr char banner_message[] =
     "\n\n\rBrenvolt house startup ...\n\n\r$";
 inline constexpr char mouse_error_message[] =
     "ERR001: No mouse driver detected !\n\r$";
-inline constexpr char vga_error_message[] = "ERR002: No VGA card detected !\n\r$";
+inline constexpr char vga_error_message[] =
+    "ERR002: No VGA card detected !\n\r$";
 inline constexpr char cpu_error_message[] =
     "ERR003: No 386 processor or higher detected !\n\r$";
 inline constexpr char v86_error_message[] =

@@ -26,8 +26,8 @@ struct CheckEntry {
 };
 
 constexpr CheckEntry checks_in_order[] = {
-    {CheckBit::mouse, check_mouse}, {CheckBit::vga, check_vga},
-    {CheckBit::cpu, check_cpu},     {CheckBit::v86, check_v86},
+    {CheckBit::mouse, check_mouse},   {CheckBit::vga, check_vga},
+    {CheckBit::cpu, check_cpu},       {CheckBit::v86, check_v86},
     {CheckBit::memory, check_memory},
 };
 
@@ -110,7 +110,8 @@ void check_delay() {
   // The counter stays in a register (a volatile one would cost a store and a
   // load each round on every processor); the empty asm statement tells the
   // compiler that it is used, so the loop is kept.
-  for (uint16_t count = 0xFFFF; count != 0; count = static_cast<uint16_t>(count - 1)) {
+  for (uint16_t count = 0xFFFF; count != 0;
+       count = static_cast<uint16_t>(count - 1)) {
     asm volatile("" : "+r"(count));
   }
 }

@@ -6,9 +6,7 @@
 namespace platform {
 
 uint8_t port_in8(uint16_t port) { return machine::current().port_in8(port); }
-uint16_t port_in16(uint16_t port) {
-  return machine::current().port_in16(port);
-}
+uint16_t port_in16(uint16_t port) { return machine::current().port_in16(port); }
 void port_out8(uint16_t port, uint8_t value) {
   machine::current().port_out8(port, value);
 }

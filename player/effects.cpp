@@ -23,14 +23,16 @@ void set_period(ChannelState& channel, uint16_t period) {
 void slide_period_up(ChannelState& channel, uint16_t amount) {
   const uint16_t smallest = finetune_row(channel)[highest_note];
   const int32_t period = int32_t{channel.period} - amount;
-  set_period(channel, period < smallest ? smallest : static_cast<uint16_t>(period));
+  set_period(channel,
+             period < smallest ? smallest : static_cast<uint16_t>(period));
 }
 
 // period + amount, not above the row's largest period.
 void slide_period_down(ChannelState& channel, uint16_t amount) {
   const uint16_t largest = finetune_row(channel)[lowest_note];
   const uint32_t period = uint32_t{channel.period} + amount;
-  set_period(channel, period > largest ? largest : static_cast<uint16_t>(period));
+  set_period(channel,
+             period > largest ? largest : static_cast<uint16_t>(period));
 }
 
 void tone_portamento(ChannelState& channel, uint16_t speed) {
@@ -50,13 +52,16 @@ void tone_portamento(ChannelState& channel, uint16_t speed) {
 void vibrato(ChannelState& channel, uint8_t param) {
   const uint8_t speed_step = static_cast<uint8_t>((param & 0xF0) >> 2);
   const uint8_t depth = param & 0x0F;
-  channel.vibrato_position = static_cast<uint8_t>(channel.vibrato_position + speed_step);
+  channel.vibrato_position =
+      static_cast<uint8_t>(channel.vibrato_position + speed_step);
   const uint8_t index = (channel.vibrato_position >> 2) & 31;
-  const uint16_t delta = static_cast<uint16_t>((vibrato_table[index] * depth) >> 7);
+  const uint16_t delta =
+      static_cast<uint16_t>((vibrato_table[index] * depth) >> 7);
   // Unsigned 16-bit: a period smaller than delta wraps and is cut to the
   // row's largest period below.
-  uint16_t bent = channel.vibrato_position < 128 ? static_cast<uint16_t>(channel.period - delta)
-                                                 : static_cast<uint16_t>(channel.period + delta);
+  uint16_t bent = channel.vibrato_position < 128
+                      ? static_cast<uint16_t>(channel.period - delta)
+                      : static_cast<uint16_t>(channel.period + delta);
   const uint16_t* row = finetune_row(channel);
   if (bent < row[highest_note]) {
     bent = row[highest_note];
@@ -68,7 +73,8 @@ void vibrato(ChannelState& channel, uint8_t param) {
 }
 
 void volume_slide_both(ChannelState& channel, uint8_t param) {
-  channel.volume = clamp_volume(int32_t{channel.volume} + (param >> 4) - (param & 0x0F));
+  channel.volume =
+      clamp_volume(int32_t{channel.volume} + (param >> 4) - (param & 0x0F));
 }
 
 void nothing(ChannelState&, uint8_t) {}
@@ -84,11 +90,14 @@ void arpeggio_row(ChannelState& channel, uint8_t param) {
   channel.arpeggio_periods[2] = row[up_y > highest_note ? highest_note : up_y];
 }
 void arpeggio_tick(ChannelState& channel, uint8_t) {
-  channel.frequency = frequency_for(channel.arpeggio_periods[channel.arpeggio_index % 3]);
+  channel.frequency =
+      frequency_for(channel.arpeggio_periods[channel.arpeggio_index % 3]);
 }
 
 // 1, 2: portamento up and down.
-void portamento_up_tick(ChannelState& channel, uint8_t param) { slide_period_up(channel, param); }
+void portamento_up_tick(ChannelState& channel, uint8_t param) {
+  slide_period_up(channel, param);
+}
 void portamento_down_tick(ChannelState& channel, uint8_t param) {
   slide_period_down(channel, param);
 }
@@ -101,7 +110,9 @@ void tone_portamento_row(ChannelState& channel, uint8_t param) {
   }
   channel.effect_param = static_cast<uint8_t>(channel.porta_speed);
 }
-void tone_portamento_tick(ChannelState& channel, uint8_t param) { tone_portamento(channel, param); }
+void tone_portamento_tick(ChannelState& channel, uint8_t param) {
+  tone_portamento(channel, param);
+}
 
 // 4: vibrato. Nibbles that are not 0 replace the remembered depth and speed.
 void vibrato_row(ChannelState& channel, uint8_t param) {
@@ -111,9 +122,12 @@ void vibrato_row(ChannelState& channel, uint8_t param) {
   if ((param & 0xF0) != 0) {
     channel.vibrato_speed = param & 0xF0;
   }
-  channel.effect_param = static_cast<uint8_t>(channel.vibrato_speed | channel.vibrato_depth);
+  channel.effect_param =
+      static_cast<uint8_t>(channel.vibrato_speed | channel.vibrato_depth);
 }
-void vibrato_tick(ChannelState& channel, uint8_t param) { vibrato(channel, param); }
+void vibrato_tick(ChannelState& channel, uint8_t param) {
+  vibrato(channel, param);
+}
 
 // 5, 6: volume slide with tone portamento or vibrato at remembered values.
 void porta_volume_tick(ChannelState& channel, uint8_t param) {
@@ -122,7 +136,8 @@ void porta_volume_tick(ChannelState& channel, uint8_t param) {
 }
 void vibrato_volume_tick(ChannelState& channel, uint8_t param) {
   volume_slide_both(channel, param);
-  vibrato(channel, static_cast<uint8_t>(channel.vibrato_speed | channel.vibrato_depth));
+  vibrato(channel,
+          static_cast<uint8_t>(channel.vibrato_speed | channel.vibrato_depth));
 }
 
 // 9: sample offset, placed by the voice output on this tick. An offset past
@@ -133,15 +148,17 @@ void sample_offset_row(ChannelState& channel, uint8_t param) {
   if (channel.sample_end == 0) {
     channel.sample_offset = 0;
   } else {
-    channel.sample_offset = offset >= channel.sample_end ? channel.sample_end - 1 : offset;
+    channel.sample_offset =
+        offset >= channel.sample_end ? channel.sample_end - 1 : offset;
   }
 }
 
 // A: volume slide, up nibble first.
 void volume_slide_tick(ChannelState& channel, uint8_t param) {
   const uint8_t up = param >> 4;
-  channel.volume = up != 0 ? clamp_volume(int32_t{channel.volume} + up)
-                           : clamp_volume(int32_t{channel.volume} - (param & 0x0F));
+  channel.volume = up != 0
+                       ? clamp_volume(int32_t{channel.volume} + up)
+                       : clamp_volume(int32_t{channel.volume} - (param & 0x0F));
 }
 
 // B: position jump. Row 63 makes the sequencer's row step end the pattern.
@@ -160,7 +177,8 @@ void set_volume_row(ChannelState& channel, uint8_t param) {
 void pattern_break_row(ChannelState&, uint8_t param) {
   player_state.row = 63;
   const uint8_t digits = param >= 0x64 ? 0x63 : param;
-  const uint16_t target = static_cast<uint16_t>(10 * (digits >> 4) + (digits & 0x0F));
+  const uint16_t target =
+      static_cast<uint16_t>(10 * (digits >> 4) + (digits & 0x0F));
   player_state.break_row = target > 63 ? 63 : target;
 }
 
@@ -179,8 +197,12 @@ void speed_tempo_row(ChannelState&, uint8_t param) {
 }
 
 // E1, E2: fine portamento up and down, on the row tick.
-void fine_portamento_up_row(ChannelState& channel, uint8_t z) { slide_period_up(channel, z); }
-void fine_portamento_down_row(ChannelState& channel, uint8_t z) { slide_period_down(channel, z); }
+void fine_portamento_up_row(ChannelState& channel, uint8_t z) {
+  slide_period_up(channel, z);
+}
+void fine_portamento_down_row(ChannelState& channel, uint8_t z) {
+  slide_period_down(channel, z);
+}
 
 // E9: retrigger every z ticks of the row.
 void retrigger_tick(ChannelState& channel, uint8_t z) {
@@ -217,22 +239,22 @@ void note_delay_tick(ChannelState& channel, uint8_t z) {
 }  // namespace
 
 constexpr EffectHandler row_effects[effect_slots] = {
-    arpeggio_row,        // 0
-    nothing,             // 1
-    nothing,             // 2
-    tone_portamento_row, // 3
-    vibrato_row,         // 4
-    nothing,             // 5
-    nothing,             // 6
-    nothing,             // 7
-    nothing,             // 8
-    sample_offset_row,   // 9
-    nothing,             // A
-    position_jump_row,   // B
-    set_volume_row,      // C
-    pattern_break_row,   // D
-    nothing,             // E: the sequencer calls row_extended_effects
-    speed_tempo_row,     // F
+    arpeggio_row,         // 0
+    nothing,              // 1
+    nothing,              // 2
+    tone_portamento_row,  // 3
+    vibrato_row,          // 4
+    nothing,              // 5
+    nothing,              // 6
+    nothing,              // 7
+    nothing,              // 8
+    sample_offset_row,    // 9
+    nothing,              // A
+    position_jump_row,    // B
+    set_volume_row,       // C
+    pattern_break_row,    // D
+    nothing,              // E: the sequencer calls row_extended_effects
+    speed_tempo_row,      // F
 };
 
 constexpr EffectHandler tick_effects[effect_slots] = {

@@ -11,7 +11,8 @@
 
 namespace player {
 
-inline constexpr uint8_t extended_effect = 14;  // E: high nibble picks the handler
+inline constexpr uint8_t extended_effect =
+    14;  // E: high nibble picks the handler
 inline constexpr uint8_t effect_slots = 16;
 
 // Effects 0..13 and 15 receive effect_param; extended handlers its low nibble.
@@ -28,12 +29,15 @@ inline constexpr uint16_t volume_max = 63;
 // table period, 0 or a vibrato result inside its row, so the guard only keeps
 // a stray value inside the table.
 inline uint16_t frequency_for(uint16_t period) {
-  return frequency_table[period < frequency_table_size ? period : frequency_table_size - 1];
+  return frequency_table[period < frequency_table_size
+                             ? period
+                             : frequency_table_size - 1];
 }
 
 // A volume result cut to 0..63.
 constexpr uint16_t clamp_volume(int32_t volume) {
-  return static_cast<uint16_t>(volume < 0 ? 0 : (volume > volume_max ? volume_max : volume));
+  return static_cast<uint16_t>(
+      volume < 0 ? 0 : (volume > volume_max ? volume_max : volume));
 }
 
 }  // namespace player

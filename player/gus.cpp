@@ -35,7 +35,8 @@ void gus_init() {
   gus_write8(Gf1Register::dma_control, 0x00);
   gus_write8(Gf1Register::timer_control, 0x00);
   gus_write8(Gf1Register::sampling_control, 0x00);
-  gus_write8(Gf1Register::active_voices, static_cast<uint8_t>(0xC0 + (active_voice_count - 1)));
+  gus_write8(Gf1Register::active_voices,
+             static_cast<uint8_t>(0xC0 + (active_voice_count - 1)));
 
   static_cast<void>(gus_in8(Gf1Port::irq_status));
   clear_pending_requests();

@@ -20,7 +20,7 @@ inline constexpr uint16_t gf1_voice_count = 32;
 inline constexpr uint32_t card_memory_bytes = 0x100000;
 
 enum class Gf1Port : uint16_t {
-  mix_control = 0x000,      // line in/out switches; read by gus_delay
+  mix_control = 0x000,  // line in/out switches; read by gus_delay
   irq_status = 0x006,
   voice_select = 0x102,     // voice 0..31 the per-voice registers address
   register_select = 0x103,  // register the next data access reaches
@@ -60,17 +60,23 @@ enum class Gf1Register : uint8_t {
 // Port primitives. They are inline: the sample upload runs five of them a
 // byte, and the voice output dozens an interrupt.
 inline void gus_out8(Gf1Port port, uint8_t value) {
-  platform::port_out8(static_cast<uint16_t>(gus_base_port + static_cast<uint16_t>(port)), value);
+  platform::port_out8(
+      static_cast<uint16_t>(gus_base_port + static_cast<uint16_t>(port)),
+      value);
 }
 // Only used with data_low: low byte to data_low, then high byte to data_high.
 inline void gus_out16(Gf1Port port, uint16_t value) {
-  platform::port_out16(static_cast<uint16_t>(gus_base_port + static_cast<uint16_t>(port)), value);
+  platform::port_out16(
+      static_cast<uint16_t>(gus_base_port + static_cast<uint16_t>(port)),
+      value);
 }
 inline uint8_t gus_in8(Gf1Port port) {
-  return platform::port_in8(static_cast<uint16_t>(gus_base_port + static_cast<uint16_t>(port)));
+  return platform::port_in8(
+      static_cast<uint16_t>(gus_base_port + static_cast<uint16_t>(port)));
 }
 inline uint16_t gus_in16(Gf1Port port) {
-  return platform::port_in16(static_cast<uint16_t>(gus_base_port + static_cast<uint16_t>(port)));
+  return platform::port_in16(
+      static_cast<uint16_t>(gus_base_port + static_cast<uint16_t>(port)));
 }
 
 // The pause the card needs after some writes: six discarded reads of the
@@ -81,7 +87,9 @@ inline void gus_delay() {
   }
 }
 
-inline void gus_select_voice(uint8_t voice) { gus_out8(Gf1Port::voice_select, voice); }
+inline void gus_select_voice(uint8_t voice) {
+  gus_out8(Gf1Port::voice_select, voice);
+}
 
 inline void gus_write8(Gf1Register r, uint8_t value) {
   gus_out8(Gf1Port::register_select, static_cast<uint8_t>(r));
@@ -106,8 +114,10 @@ inline uint16_t gus_read16(Gf1Register r) {
 
 // One byte of card memory at a 20-bit address: five port writes.
 inline void gus_poke(uint32_t address, uint8_t value) {
-  gus_write16(Gf1Register::dram_address_low, static_cast<uint16_t>(address & 0xFFFF));
-  gus_write8(Gf1Register::dram_address_high, static_cast<uint8_t>(address >> 16));
+  gus_write16(Gf1Register::dram_address_low,
+              static_cast<uint16_t>(address & 0xFFFF));
+  gus_write8(Gf1Register::dram_address_high,
+             static_cast<uint8_t>(address >> 16));
   gus_out8(Gf1Port::dram_data, value);
 }
 

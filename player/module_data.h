@@ -36,10 +36,10 @@ struct ModuleData {
   uint8_t order_table[order_count] = {};
   platform::FarPtr pattern_memory{};  // segment 0: none allocated
   bool pattern_memory_allocated = false;
-  uint32_t pattern_bytes = 0;         // size of pattern_memory in bytes
+  uint32_t pattern_bytes = 0;  // size of pattern_memory in bytes
   SampleInfo sample_table[sample_count_max] = {};
-  uint16_t sample_buffer = 0;         // segment while the samples load
-  uint32_t upload_address = 0;        // next free byte of card memory
+  uint16_t sample_buffer = 0;   // segment while the samples load
+  uint32_t upload_address = 0;  // next free byte of card memory
   uint16_t module_handle = 0;
   ModuleError module_error = ModuleError::ok;
 };

@@ -38,12 +38,14 @@ void read_module_file(uint16_t count, platform::FarPtr destination) {
 }
 
 void read_header(uint16_t count) {
-  platform::dos::read_file_near(module.module_handle, count, module.header_buffer);
+  platform::dos::read_file_near(module.module_handle, count,
+                                module.header_buffer);
 }
 
 bool header_has_signature(const ModuleSignature& signature) {
   for (uint16_t i = 0; i < 4; ++i) {
-    if (module.header_buffer[signature_offset + i] != static_cast<uint8_t>(signature.text[i])) {
+    if (module.header_buffer[signature_offset + i] !=
+        static_cast<uint8_t>(signature.text[i])) {
       return false;
     }
   }
@@ -58,7 +60,8 @@ void read_patterns(uint32_t bytes) {
   while (bytes >= segment_bytes) {
     read_module_file(0xFFFF, piece);
     read_module_file(1, platform::FarPtr{piece.segment, 0xFFFF});
-    piece.segment = static_cast<uint16_t>(piece.segment + paragraphs_per_segment);
+    piece.segment =
+        static_cast<uint16_t>(piece.segment + paragraphs_per_segment);
     bytes -= segment_bytes;
   }
   read_module_file(static_cast<uint16_t>(bytes), piece);
@@ -68,8 +71,9 @@ void read_patterns(uint32_t bytes) {
 // from its own place in the file.
 void skip_sample_data(platform::FarPtr buffer, uint32_t bytes) {
   while (bytes > 0) {
-    const uint16_t count =
-        bytes > sample_length_max ? sample_length_max : static_cast<uint16_t>(bytes);
+    const uint16_t count = bytes > sample_length_max
+                               ? sample_length_max
+                               : static_cast<uint16_t>(bytes);
     read_module_file(count, buffer);
     bytes -= count;
   }
@@ -83,7 +87,8 @@ void upload_sample(platform::FarPtr buffer, uint16_t length, uint32_t address) {
   uint16_t done = 0;
   while (done < length) {
     const uint16_t left = static_cast<uint16_t>(length - done);
-    const uint16_t count = left < upload_chunk_bytes ? left : upload_chunk_bytes;
+    const uint16_t count =
+        left < upload_chunk_bytes ? left : upload_chunk_bytes;
     platform::far_copy_to_near(chunk, platform::far_add(buffer, done), count);
     for (uint16_t i = 0; i < count; ++i) {
       gus_poke(address + done + i, chunk[i]);
@@ -96,7 +101,8 @@ void upload_sample(platform::FarPtr buffer, uint16_t length, uint32_t address) {
 
 void load_sample(uint16_t index, platform::FarPtr buffer) {
   SampleInfo& sample = module.sample_table[index];
-  const uint8_t* record = module.header_buffer + sample_record_offset + sample_record_size * index;
+  const uint8_t* record =
+      module.header_buffer + sample_record_offset + sample_record_size * index;
 
   sample.length = 0;
   const uint16_t words = big_endian_word(record + 22);
@@ -104,8 +110,9 @@ void load_sample(uint16_t index, platform::FarPtr buffer) {
   if (words > 2 && !card_full) {
     // Longer than the buffer takes (a damaged file): the first 65,534
     // bytes are kept, the rest is dropped.
-    const uint16_t length =
-        file_bytes > sample_length_max ? sample_length_max : static_cast<uint16_t>(file_bytes);
+    const uint16_t length = file_bytes > sample_length_max
+                                ? sample_length_max
+                                : static_cast<uint16_t>(file_bytes);
     if (module.upload_address + length + 1 > card_memory_bytes) {
       card_full = true;
     } else {
@@ -155,7 +162,8 @@ void load_samples() {
   module.upload_address = 0;
   card_full = false;
 
-  const uint16_t samples = module.has_signature != 0 ? sample_count_max : sample_count_15;
+  const uint16_t samples =
+      module.has_signature != 0 ? sample_count_max : sample_count_15;
   const platform::FarPtr buffer{module.sample_buffer, 0};
   for (uint16_t i = 0; i < samples; ++i) {
     load_sample(i, buffer);
@@ -178,11 +186,11 @@ void load_patterns_and_samples(uint16_t order_offset) {
       highest = module.order_table[i];
     }
   }
-  const uint32_t pattern_bytes =
-      uint32_t{static_cast<uint16_t>(highest + 1)} * player_state.channel_count * 256;
+  const uint32_t pattern_bytes = uint32_t{static_cast<uint16_t>(highest + 1)} *
+                                 player_state.channel_count * 256;
 
-  const platform::dos::MemoryResult block =
-      platform::dos::allocate_memory(static_cast<uint16_t>(pattern_bytes / paragraph_bytes));
+  const platform::dos::MemoryResult block = platform::dos::allocate_memory(
+      static_cast<uint16_t>(pattern_bytes / paragraph_bytes));
   if (!block.ok) {
     module.module_error = ModuleError::out_of_memory;
     return;
@@ -196,7 +204,8 @@ void load_patterns_and_samples(uint16_t order_offset) {
 }
 
 void set_pans() {
-  const uint16_t row = static_cast<uint16_t>(player_state.channel_count / 2 - 2);
+  const uint16_t row =
+      static_cast<uint16_t>(player_state.channel_count / 2 - 2);
   for (uint16_t voice = 0; voice < player_state.channel_count; ++voice) {
     gus_select_voice(static_cast<uint8_t>(voice));
     gus_write8(Gf1Register::pan_position, pan_table[row][voice]);
@@ -206,7 +215,8 @@ void set_pans() {
 }  // namespace
 
 LoadResult load_module(const char* name) {
-  const platform::dos::Result opened = platform::dos::open_file(name, read_only_access);
+  const platform::dos::Result opened =
+      platform::dos::open_file(name, read_only_access);
   module.module_handle = opened.value;
   if (!opened.ok) {
     module.module_error = ModuleError::open_failed;
@@ -237,14 +247,17 @@ LoadResult load_module(const char* name) {
 
   // A song length past the order list (a damaged file) plays the whole list.
   const uint8_t song_length = module.header_buffer[order_offset - 2];
-  module.song_length = song_length > order_count ? static_cast<uint8_t>(order_count) : song_length;
+  module.song_length = song_length > order_count
+                           ? static_cast<uint8_t>(order_count)
+                           : song_length;
   module.restart_position = module.header_buffer[order_offset - 1];
 
   load_patterns_and_samples(order_offset);
 
   set_pans();
   platform::dos::close_file(module.module_handle);
-  return LoadResult{module.module_error, module.module_error != ModuleError::ok};
+  return LoadResult{module.module_error,
+                    module.module_error != ModuleError::ok};
 }
 
 void free_module() {

@@ -19,10 +19,8 @@ struct ModuleSignature {
 // Tried in this order, byte for byte and case-sensitive. Anything else is a
 // 15-sample, 4-channel module without a signature.
 inline constexpr ModuleSignature module_signatures[5] = {
-    {{'M', '.', 'K', '.'}, 4, 64},
-    {{'F', 'L', 'T', '4'}, 4, 64},
-    {{'6', 'C', 'H', 'N'}, 6, 48},
-    {{'8', 'C', 'H', 'N'}, 8, 32},
+    {{'M', '.', 'K', '.'}, 4, 64}, {{'F', 'L', 'T', '4'}, 4, 64},
+    {{'6', 'C', 'H', 'N'}, 6, 48}, {{'8', 'C', 'H', 'N'}, 8, 32},
     {{'O', 'C', 'T', 'A'}, 8, 32},
 };
 

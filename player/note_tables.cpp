@@ -30,8 +30,10 @@ static_assert(rows_fall_strictly());
 static_assert(notes_round_to_row_zero());
 static_assert(period_table[8][10] == 504 && period_table[13][17] == 338);
 static_assert(period_table[8][0] == 907 && period_table[7][35] == 108);
-static_assert(note_of_period[0] == 35 && note_of_period[1] == 35 && note_of_period[113] == 35);
-static_assert(note_of_period[114] == 34 && note_of_period[120] == 34 && note_of_period[121] == 33);
+static_assert(note_of_period[0] == 35 && note_of_period[1] == 35 &&
+              note_of_period[113] == 35);
+static_assert(note_of_period[114] == 34 && note_of_period[120] == 34 &&
+              note_of_period[121] == 33);
 static_assert(note_of_period[809] == 0 && note_of_period[808] == 1);
 static_assert(note_for_period(907) == 0 && note_for_period(0xFFFF) == 0);
 static_assert(vibrato_table[4] == 98 && vibrato_table[16] == 255);

@@ -13,8 +13,9 @@ inline constexpr uint16_t channel_count_max = 8;
 // What the update step does with a channel's voice this tick.
 enum class Trigger : uint16_t {
   none = 0,
-  sample_change = 1,  // a sample number alone: the voice goes on in the changed sample
-  note_start = 2,     // a note: the voice starts again
+  sample_change =
+      1,  // a sample number alone: the voice goes on in the changed sample
+  note_start = 2,  // a note: the voice starts again
 };
 
 // The voice_control bits a channel's voice starts with.
@@ -41,10 +42,10 @@ struct ChannelState {
   uint16_t porta_target = 0;
   uint16_t porta_speed = 0;
   uint16_t row_tick = 0;
-  uint16_t sample = 0;           // 1..31; 0 before the first sample
+  uint16_t sample = 0;  // 1..31; 0 before the first sample
   uint16_t previous_sample = 0;
   uint16_t arpeggio_periods[3] = {};
-  uint16_t arpeggio_index = 0;   // 0..2
+  uint16_t arpeggio_index = 0;  // 0..2
   // Zero: Trigger::none and VoiceMode::play_once (an enumerator here makes
   // GCC 12 reject `player_state = {}`).
   Trigger trigger{};

@@ -25,7 +25,9 @@ void set_player_defaults() {
   player_state.tick_countdown = 1;
 }
 
-void set_tick_rate(uint16_t rate) { player_state.tick_increment = tick_increment_for(rate); }
+void set_tick_rate(uint16_t rate) {
+  player_state.tick_increment = tick_increment_for(rate);
+}
 
 void start_player() {
   platform::disable_interrupts();

@@ -12,8 +12,9 @@ inline constexpr uint16_t pic_command_port = 0x20;
 inline constexpr uint8_t pic_end_of_interrupt = 0x20;
 inline constexpr uint16_t pit_mode_port = 0x43;
 inline constexpr uint16_t pit_counter0_port = 0x40;
-inline constexpr uint8_t pit_mode_square_wave = 0x36;  // counter 0, lo/hi, mode 3
-inline constexpr uint16_t pit_player_divisor = 1193;   // about 1000.15 Hz
+inline constexpr uint8_t pit_mode_square_wave =
+    0x36;  // counter 0, lo/hi, mode 3
+inline constexpr uint16_t pit_player_divisor = 1193;  // about 1000.15 Hz
 inline constexpr uint16_t interrupts_per_second = 1000;
 inline constexpr uint16_t default_tick_rate = 50;
 inline constexpr uint16_t phase_after_start = 20;

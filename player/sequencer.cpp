@@ -22,12 +22,15 @@ uint16_t played_order_count() {
 void enter_next_pattern(uint16_t channels) {
   PlayerState& state = player_state;
   if (state.order_position >= played_order_count()) {
-    state.order_position =
-        module.restart_position < restart_position_limit ? module.restart_position : 0;
+    state.order_position = module.restart_position < restart_position_limit
+                               ? module.restart_position
+                               : 0;
   }
   const uint32_t pattern = module.order_table[state.order_position];
-  state.row = state.break_row < rows_per_pattern ? state.break_row : rows_per_pattern - 1;
-  state.pattern_cursor = (pattern * rows_per_pattern + state.row) * channels * bytes_per_cell;
+  state.row = state.break_row < rows_per_pattern ? state.break_row
+                                                 : rows_per_pattern - 1;
+  state.pattern_cursor =
+      (pattern * rows_per_pattern + state.row) * channels * bytes_per_cell;
   state.break_row = 0;
   ++state.order_position;
 }
@@ -41,8 +44,10 @@ void read_row(uint8_t* bytes, uint16_t count) {
     return;
   }
   const uint32_t available = module.pattern_bytes - begin;
-  const uint16_t inside = available < count ? static_cast<uint16_t>(available) : count;
-  platform::far_copy_to_near(bytes, platform::far_at(module.pattern_memory, begin), inside);
+  const uint16_t inside =
+      available < count ? static_cast<uint16_t>(available) : count;
+  platform::far_copy_to_near(
+      bytes, platform::far_at(module.pattern_memory, begin), inside);
 }
 
 }  // namespace
@@ -64,12 +69,14 @@ void run_tick_effects() {
     ChannelState& channel = player_state.channels[c];
     channel.start_volume = channel.volume;
     ++channel.row_tick;
-    channel.arpeggio_index = channel.arpeggio_index >= 2 ? 0 : channel.arpeggio_index + 1;
+    channel.arpeggio_index =
+        channel.arpeggio_index >= 2 ? 0 : channel.arpeggio_index + 1;
     if (channel.effect == 0 && channel.effect_param == 0) {
       continue;
     }
     if (channel.effect == extended_effect) {
-      tick_extended_effects[channel.effect_param >> 4](channel, channel.effect_param & 0x0F);
+      tick_extended_effects[channel.effect_param >> 4](
+          channel, channel.effect_param & 0x0F);
     } else {
       tick_effects[channel.effect & 0x0F](channel, channel.effect_param);
     }
@@ -144,14 +151,16 @@ void change_sample(ChannelState& channel, uint16_t sample_number) {
   // sample's end, which only a damaged record gives.
   if (channel.loop_length > 2 && channel.loop_start < channel.sample_end) {
     channel.voice_mode = VoiceMode::loop;
-    const uint32_t loop_end = uint32_t{channel.loop_start} + channel.loop_length;
+    const uint32_t loop_end =
+        uint32_t{channel.loop_start} + channel.loop_length;
     if (loop_end <= channel.sample_end) {
       channel.sample_end = static_cast<uint16_t>(loop_end);
     }
   }
 }
 
-void read_note(ChannelState& channel, uint16_t cell_period, uint8_t effect, uint8_t param) {
+void read_note(ChannelState& channel, uint16_t cell_period, uint8_t effect,
+               uint8_t param) {
   const uint16_t note = note_for_period(cell_period);
   channel.porta_target = period_table[channel.finetune_row][note];
   if (effect == 3 || effect == 5) {
@@ -159,7 +168,8 @@ void read_note(ChannelState& channel, uint16_t cell_period, uint8_t effect, uint
   }
   // A note delay holds the note back until its tick. A delay of 0 ticks would
   // never meet its tick, so it plays the note at once.
-  if (effect == extended_effect && (param >> 4) == note_delay_nibble && (param & 0x0F) != 0) {
+  if (effect == extended_effect && (param >> 4) == note_delay_nibble &&
+      (param & 0x0F) != 0) {
     channel.trigger = Trigger::none;
     return;
   }

@@ -23,8 +23,9 @@ void run_tick_effects();
 // The channels the replay works on: the module's channel count, and never
 // more records than PlayerState holds.
 inline uint16_t active_channel_count() {
-  return player_state.channel_count < channel_count_max ? player_state.channel_count
-                                                        : channel_count_max;
+  return player_state.channel_count < channel_count_max
+             ? player_state.channel_count
+             : channel_count_max;
 }
 
 // The decoded four bytes of a cell.
@@ -37,13 +38,14 @@ struct Cell {
 
 constexpr Cell decode_cell(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
   return Cell{static_cast<uint16_t>((b0 & 0xF0) | (b2 >> 4)),
-              static_cast<uint16_t>(((b0 & 0x0F) << 8) | b1), static_cast<uint8_t>(b2 & 0x0F),
-              b3};
+              static_cast<uint16_t>(((b0 & 0x0F) << 8) | b1),
+              static_cast<uint8_t>(b2 & 0x0F), b3};
 }
 
 // The sample change for sample number s (1..31) and the note read for a
 // cell's period, with the cell's effect and parameter.
 void change_sample(ChannelState& channel, uint16_t sample_number);
-void read_note(ChannelState& channel, uint16_t cell_period, uint8_t effect, uint8_t param);
+void read_note(ChannelState& channel, uint16_t cell_period, uint8_t effect,
+               uint8_t param);
 
 }  // namespace player

@@ -34,7 +34,8 @@ void write_loop_points(const ChannelState& channel) {
 // The voice_control value that starts the channel's voice. A note before
 // the channel's first sample has no sample at all: its voice stays stopped.
 uint8_t start_mode(const ChannelState& channel) {
-  return channel.sample == 0 ? voice_stopped : static_cast<uint8_t>(channel.voice_mode);
+  return channel.sample == 0 ? voice_stopped
+                             : static_cast<uint8_t>(channel.voice_mode);
 }
 
 // How far the selected voice has got into the channel's previous sample, cut
@@ -42,17 +43,20 @@ uint8_t start_mode(const ChannelState& channel) {
 // sample came without a note) there is nothing to measure: the new sample
 // plays from its start.
 uint16_t distance_into_previous_sample(const ChannelState& channel) {
-  if (channel.previous_sample == 0 || channel.previous_sample > sample_count_max ||
-      channel.sample_end == 0) {
+  if (channel.previous_sample == 0 ||
+      channel.previous_sample > sample_count_max || channel.sample_end == 0) {
     return 0;
   }
   const uint16_t high = gus_read16(Gf1Register::current_high_read);
   const uint16_t low = gus_read16(Gf1Register::current_low_read);
-  const uint16_t position = static_cast<uint16_t>((high << 7) | ((low >> 9) & 0x7F));
-  const uint16_t old_start =
-      static_cast<uint16_t>(module.sample_table[channel.previous_sample - 1].dram_address);
+  const uint16_t position =
+      static_cast<uint16_t>((high << 7) | ((low >> 9) & 0x7F));
+  const uint16_t old_start = static_cast<uint16_t>(
+      module.sample_table[channel.previous_sample - 1].dram_address);
   const uint16_t distance = static_cast<uint16_t>(position - old_start);
-  return distance >= channel.sample_end ? static_cast<uint16_t>(channel.sample_end - 1) : distance;
+  return distance >= channel.sample_end
+             ? static_cast<uint16_t>(channel.sample_end - 1)
+             : distance;
 }
 
 void update_position(ChannelState& channel) {
@@ -67,7 +71,8 @@ void update_position(ChannelState& channel) {
         gus_write8(Gf1Register::voice_control, voice_stopped);
       }
       break;
-    case Trigger::sample_change:  // without a note start: go on in the changed sample
+    case Trigger::sample_change:  // without a note start: go on in the changed
+                                  // sample
       if (channel.sample != channel.previous_sample) {
         // The position is read in any case; a sample offset in the same cell
         // wins over it.
@@ -82,7 +87,8 @@ void update_position(ChannelState& channel) {
         gus_delay();
       }
       break;
-    case Trigger::none:  // a sample offset alone moves the voice, playing or not
+    case Trigger::none:  // a sample offset alone moves the voice, playing or
+                         // not
       if (channel.sample_offset != 0) {
         write_position(channel);
         gus_delay();

@@ -14,7 +14,8 @@ namespace player {
 
 // fade_restarting_voices and update_voices are declared in player.h.
 
-inline constexpr uint8_t voice_stopped = 0x03;  // voice_control and ramp_control
+inline constexpr uint8_t voice_stopped =
+    0x03;  // voice_control and ramp_control
 inline constexpr uint8_t ramp_upwards = 0x00;
 inline constexpr uint8_t ramp_downwards = 0x40;
 inline constexpr uint16_t volume_max_index = 63;  // last entry of volume_table
@@ -30,7 +31,8 @@ uint16_t card_volume(uint16_t volume);
 // Whether the update step restarts or moves the channel's voice this tick.
 constexpr bool is_restarting(const ChannelState& channel) {
   return channel.trigger == Trigger::note_start ||
-         (channel.trigger == Trigger::sample_change && channel.sample != channel.previous_sample) ||
+         (channel.trigger == Trigger::sample_change &&
+          channel.sample != channel.previous_sample) ||
          (channel.trigger == Trigger::none && channel.sample_offset != 0);
 }
 

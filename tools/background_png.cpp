@@ -27,8 +27,8 @@ std::string hex_colour(uint32_t rgb) {
 
 std::string panel_text() {
   return "the text panel, (" + std::to_string(panel_x0) + ", " +
-         std::to_string(panel_y0) + ") to (" + std::to_string(panel_x1) +
-         ", " + std::to_string(panel_y1) + "),";
+         std::to_string(panel_y0) + ") to (" + std::to_string(panel_x1) + ", " +
+         std::to_string(panel_y1) + "),";
 }
 
 std::string grouped(size_t n) {
@@ -51,7 +51,8 @@ bool from_indexed(const PngImage& image, Picture& picture, std::string& error) {
   }
   for (int y = 0; y < picture_height; ++y) {
     for (int x = 0; x < picture_width; ++x) {
-      const uint8_t c = image.indices[static_cast<size_t>(y * picture_width + x)];
+      const uint8_t c =
+          image.indices[static_cast<size_t>(y * picture_width + x)];
       if (in_panel(x, y) && c != paper_colour) {
         error = pixel_name(x, y) + " is colour " + std::to_string(c) + "; " +
                 panel_text() + " is all paper, colour 53";
@@ -72,14 +73,16 @@ bool from_indexed(const PngImage& image, Picture& picture, std::string& error) {
   }
   picture.pixels = image.indices;
   picture.palette.fill(0);
-  std::copy(image.palette.begin(), image.palette.end(), picture.palette.begin());
+  std::copy(image.palette.begin(), image.palette.end(),
+            picture.palette.begin());
   return true;
 }
 
 bool from_rgba(const PngImage& image, const Palette& reserved, Picture& picture,
                std::string& error) {
   const auto colour_at = [&](int x, int y, uint8_t& alpha) {
-    const uint8_t* p = &image.rgba[static_cast<size_t>(y * picture_width + x) * 4];
+    const uint8_t* p =
+        &image.rgba[static_cast<size_t>(y * picture_width + x) * 4];
     alpha = p[3];
     return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
   };
@@ -118,7 +121,8 @@ bool from_rgba(const PngImage& image, const Palette& reserved, Picture& picture,
   picture.palette.fill(0);
   for (int i = 0; i < 256; ++i) {
     if (!is_reserved_entry(i)) continue;
-    for (int k = 0; k < 3; ++k) picture.palette[i * 3 + k] = reserved[i * 3 + k];
+    for (int k = 0; k < 3; ++k)
+      picture.palette[i * 3 + k] = reserved[i * 3 + k];
   }
   const auto put = [&](int entry, uint32_t c) {
     picture.palette[entry * 3] = static_cast<uint8_t>(c >> 16);
@@ -171,7 +175,8 @@ bool background_from_png(const PngImage& image, const Palette& reserved,
   const bool ok = image.indexed ? from_indexed(image, picture, error)
                                 : from_rgba(image, reserved, picture, error);
   if (!ok) return false;
-  const double contrast = contrast_ratio(picture.palette, ink_colour, paper_colour);
+  const double contrast =
+      contrast_ratio(picture.palette, ink_colour, paper_colour);
   if (contrast < min_ink_contrast) {
     const auto rgb = [&](int i) {
       return hex_colour((uint32_t{picture.palette[i * 3]} << 16) |
@@ -180,8 +185,9 @@ bool background_from_png(const PngImage& image, const Palette& reserved,
     };
     char ratio[16];
     std::snprintf(ratio, sizeof ratio, "%.1f", contrast);
-    error = "the ink (entry 9, " + rgb(ink_colour) + ") on the paper (entry 53, " +
-            rgb(paper_colour) + ") has a contrast of " + ratio +
+    error = "the ink (entry 9, " + rgb(ink_colour) +
+            ") on the paper (entry 53, " + rgb(paper_colour) +
+            ") has a contrast of " + ratio +
             " : 1; the text needs at least 4.5 : 1";
     return false;
   }

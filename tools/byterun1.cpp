@@ -21,7 +21,8 @@ void pack_byterun1(std::span<const uint8_t> row, std::vector<uint8_t>& out,
       ++run;
     }
     // A run of two pays only where no literal is open.
-    const bool short_run_pays = min_fill_run <= 3 && run == 2 && literal_length == 0;
+    const bool short_run_pays =
+        min_fill_run <= 3 && run == 2 && literal_length == 0;
     if (run >= min_fill_run || short_run_pays) {
       flush_literal();
       out.push_back(static_cast<uint8_t>(257 - run));  // -(run - 1)

@@ -57,9 +57,11 @@ bool glyphs_from_png(const PngImage& image, std::vector<Glyph>& glyphs,
     if (static_cast<int>(c) != ink_colour_seen) {
       char text[64];
       std::snprintf(text, sizeof text, " is #%06X; the ink is #%06X",
-                    static_cast<unsigned>(c), static_cast<unsigned>(ink_colour_seen));
+                    static_cast<unsigned>(c),
+                    static_cast<unsigned>(ink_colour_seen));
       error = pixel_name(x, y) + text +
-              " and the paper that of pixel (319, 199): the font sheet has two colours";
+              " and the paper that of pixel (319, 199): the font sheet has two "
+              "colours";
       return false;
     }
     ink[i] = true;
@@ -73,7 +75,8 @@ bool glyphs_from_png(const PngImage& image, std::vector<Glyph>& glyphs,
     const int column = x / glyph_width;
     const int b = row * cells_per_row + column;
     if (row >= cell_rows || column >= cells_per_row || b > 255) {
-      error = pixel_name(x, y) + " is ink outside the cells (5 rows of 53 "
+      error = pixel_name(x, y) +
+              " is ink outside the cells (5 rows of 53 "
               "cells of 6 x 8 from the top left)";
       return false;
     }
@@ -91,7 +94,8 @@ bool glyphs_from_png(const PngImage& image, std::vector<Glyph>& glyphs,
     const int y0 = (b / cells_per_row) * glyph_height;
     for (int y = 0; y < glyph_height; ++y) {
       for (int x = 0; x < glyph_width; ++x) {
-        glyph.ink[y][x] = ink[static_cast<size_t>((y0 + y) * picture_width + x0 + x)];
+        glyph.ink[y][x] =
+            ink[static_cast<size_t>((y0 + y) * picture_width + x0 + x)];
       }
     }
     glyphs.push_back(glyph);
@@ -101,7 +105,8 @@ bool glyphs_from_png(const PngImage& image, std::vector<Glyph>& glyphs,
 
 std::string glyphs_text(const std::vector<Glyph>& glyphs) {
   std::string out =
-      "# Made from a PNG font sheet by dm_font_from_png: \"#\" ink, \".\" paper.\n";
+      "# Made from a PNG font sheet by dm_font_from_png: \"#\" ink, \".\" "
+      "paper.\n";
   for (const Glyph& glyph : glyphs) {
     out += "\n== " + byte_name(glyph.byte) + " " +
            utf8_from_mazovia(std::vector<uint8_t>{glyph.byte}) + "\n";

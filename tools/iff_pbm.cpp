@@ -51,8 +51,8 @@ std::vector<uint8_t> thumbnail(const std::vector<uint8_t>& pixels) {
   for (int ty = 0; ty < thumbnail_height; ++ty) {
     for (int tx = 0; tx < thumbnail_width; ++tx) {
       std::array<int, 256> count{};
-      int best = pixels[static_cast<size_t>(ty * step * picture_width +
-                                            tx * step)];
+      int best =
+          pixels[static_cast<size_t>(ty * step * picture_width + tx * step)];
       for (int y = 0; y < step; ++y) {
         for (int x = 0; x < step; ++x) {
           const uint8_t c = pixels[static_cast<size_t>(
@@ -86,9 +86,9 @@ std::vector<uint8_t> write_pbm(const Picture& picture) {
   put16(bmhd, picture_height);
   put_chunk(chunks, "BMHD", bmhd);
 
-  put_chunk(chunks, "CMAP",
-            std::vector<uint8_t>(picture.palette.begin(),
-                                 picture.palette.end()));
+  put_chunk(
+      chunks, "CMAP",
+      std::vector<uint8_t>(picture.palette.begin(), picture.palette.end()));
   put_chunk(chunks, "DPPS", std::vector<uint8_t>(110, 0));
   for (const ColourRange& range : picture.ranges) {
     std::vector<uint8_t> crng;
@@ -112,7 +112,8 @@ std::vector<uint8_t> write_pbm(const Picture& picture) {
   put_chunk(chunks, "TINY", tiny);
 
   put_chunk(chunks, "BODY",
-            pack_rows(picture.pixels, picture_width, picture_height, picture.min_fill_run));
+            pack_rows(picture.pixels, picture_width, picture_height,
+                      picture.min_fill_run));
 
   std::vector<uint8_t> file;
   put_id(file, "FORM");

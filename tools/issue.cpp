@@ -76,18 +76,19 @@ bool looks_like_article_line(const std::vector<uint8_t>& bytes) {
 void check_article_line(const std::string& path, const TextPage& page,
                         int page_number, int line, const SourceFile* article,
                         int first, int last, std::vector<Diagnostic>& errors) {
-  const std::string where = "the contents link opens " + pages_text(first, last);
+  const std::string where =
+      "the contents link opens " + pages_text(first, last);
   if (line >= static_cast<int>(page.lines.size())) {
-    errors.push_back(line_error(path, page, page_number, line,
-                                "missing: this line is an article line (" +
-                                    where + ")"));
+    errors.push_back(
+        line_error(path, page, page_number, line,
+                   "missing: this line is an article line (" + where + ")"));
     return;
   }
   const std::vector<uint8_t>& bytes = page.lines[line].bytes;
   const auto fail = [&](const std::string& why) {
     errors.push_back(line_error(path, page, page_number, line,
-                                "\"" + line_utf8(page.lines[line]) + "\": " +
-                                    why + " (" + where + ")"));
+                                "\"" + line_utf8(page.lines[line]) +
+                                    "\": " + why + " (" + where + ")"));
   };
   if (bytes.size() != max_visible_columns + 1) {
     fail("an article line has 44 characters, this one " +
@@ -165,9 +166,11 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
     }
     const auto number = file_number(name);
     if (!number || *number > max_articles) {
-      errors.push_back(file_error(
-          source.path, "not a text source name: NN-slug.txt with NN from 00 "
-                       "(contents) to " + std::to_string(max_articles)));
+      errors.push_back(
+          file_error(source.path,
+                     "not a text source name: NN-slug.txt with NN from 00 "
+                     "(contents) to " +
+                         std::to_string(max_articles)));
       continue;
     }
     const auto [it, inserted] = by_number.emplace(*number, &source);
@@ -180,12 +183,12 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
   const int last_number = by_number.empty() ? 0 : by_number.rbegin()->first;
   for (int n = 0; n <= last_number || n <= 1; ++n) {
     if (by_number.count(n) != 0) continue;
-    std::string what = n == 0 ? "the two contents pages (pages 0-1)"
-                     : n == 1 ? "the first article"
-                              : "article " + std::to_string(n) +
-                                    " (the articles are numbered from 01 "
-                                    "without gaps, up to " +
-                                    by_number.rbegin()->second->path + ")";
+    std::string what = n == 0   ? "the two contents pages (pages 0-1)"
+                       : n == 1 ? "the first article"
+                                : "article " + std::to_string(n) +
+                                      " (the articles are numbered from 01 "
+                                      "without gaps, up to " +
+                                      by_number.rbegin()->second->path + ")";
     errors.push_back(file_error(folder + "/" + file_prefix(n) + "*.txt",
                                 "missing: no file for " + what));
   }
@@ -194,8 +197,8 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
   // The contents first, then each article behind the one before it.
   std::vector<SourceFile> files;
   files.reserve(by_number.size());
-  files.push_back(parse_source(by_number[0]->path, by_number[0]->text, true, 0,
-                               errors));
+  files.push_back(
+      parse_source(by_number[0]->path, by_number[0]->text, true, 0, errors));
   if (files.front().pages.size() != 2) {
     errors.push_back(file_error(
         files.front().name,
@@ -209,26 +212,27 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
   const int articles = last_number;
   for (int n = 1; n <= articles; ++n) {
     const SourceText& source = *by_number[n];
-    files.push_back(parse_source(source.path, source.text, false, next_page,
-                                 errors));
+    files.push_back(
+        parse_source(source.path, source.text, false, next_page, errors));
     const int first = next_page;
     const int last = first + static_cast<int>(files.back().pages.size()) - 1;
     next_page = last + 1;
     if (last >= issue_page_count && first <= issue_page_count) {
       errors.push_back(file_error(
-          files.back().name,
-          pages_text(first, last) + ": past page " +
-              std::to_string(issue_page_count - 1) + "; an issue has at most " +
-              std::to_string(issue_page_count) +
-              " pages, the two contents pages included"));
+          files.back().name, pages_text(first, last) + ": past page " +
+                                 std::to_string(issue_page_count - 1) +
+                                 "; an issue has at most " +
+                                 std::to_string(issue_page_count) +
+                                 " pages, the two contents pages included"));
     }
     if (n > static_cast<int>(lines.size())) {
       errors.push_back(file_error(
           files.back().name,
           "no line of the contents opens this article: the contents has " +
-              std::to_string(lines.size()) + " article lines (lines with a "
-              "leader of dots), the folder " + std::to_string(articles) +
-              " articles"));
+              std::to_string(lines.size()) +
+              " article lines (lines with a "
+              "leader of dots), the folder " +
+              std::to_string(articles) + " articles"));
       continue;
     }
     const ArticleLine at = lines[static_cast<size_t>(n - 1)];
@@ -238,16 +242,18 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
           static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
     }
     const TextPage& page = files.front().pages[static_cast<size_t>(at.page)];
-    check_article_line(files.front().name, page, at.page, at.line, &files.back(),
-                       first, last, errors);
+    check_article_line(files.front().name, page, at.page, at.line,
+                       &files.back(), first, last, errors);
   }
   for (size_t k = static_cast<size_t>(articles); k < lines.size(); ++k) {
-    const TextPage& page = files.front().pages[static_cast<size_t>(lines[k].page)];
+    const TextPage& page =
+        files.front().pages[static_cast<size_t>(lines[k].page)];
     errors.push_back(line_error(
         files.front().name, page, lines[k].page, lines[k].line,
         "\"" + line_utf8(page.lines[static_cast<size_t>(lines[k].line)]) +
             "\": an article line (a leader of dots), but there is no file " +
-            file_prefix(static_cast<int>(k) + 1) + "*.txt for it; a line that "
+            file_prefix(static_cast<int>(k) + 1) +
+            "*.txt for it; a line that "
             "opens nothing has no leader"));
   }
   if (errors.size() != errors_before) return false;
@@ -276,12 +282,12 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
     issue.text_block.push_back(page_end);
   }
   if (issue.text_block.size() > max_block_bytes) {
-    errors.push_back(file_error(
-        folder,
-        "the text block grows to " + std::to_string(issue.text_block.size()) +
-            " bytes by page " + std::to_string(page - 1) +
-            "; the whole issue must fit in " +
-            std::to_string(max_block_bytes) + " bytes"));
+    errors.push_back(
+        file_error(folder, "the text block grows to " +
+                               std::to_string(issue.text_block.size()) +
+                               " bytes by page " + std::to_string(page - 1) +
+                               "; the whole issue must fit in " +
+                               std::to_string(max_block_bytes) + " bytes"));
     return false;
   }
   issue.page_table[issue_page_count] =

@@ -39,7 +39,8 @@ struct Issue {
   std::array<uint16_t, issue_page_count + 1> page_table{};
   // Entry 17 * p + L + 1 for line L of contents page p; entry 0 is the rows
   // above page 0's first line and opens nothing.
-  std::array<content::ContentsLink, content::contents_link_count> contents_links{};
+  std::array<content::ContentsLink, content::contents_link_count>
+      contents_links{};
   int page_count = 0;     // pages written, the contents included
   int article_count = 0;  // article files
 };

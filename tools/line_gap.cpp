@@ -52,8 +52,8 @@ std::string quoted(uint8_t b) {
 
 }  // namespace
 
-std::vector<LineTouch> find_line_touches(const std::vector<Glyph>& glyphs,
-                                         const std::vector<uint8_t>& text_block) {
+std::vector<LineTouch> find_line_touches(
+    const std::vector<Glyph>& glyphs, const std::vector<uint8_t>& text_block) {
   GlyphTable table{};
   for (const Glyph& g : glyphs) table[g.byte] = &g;
   constexpr int bottom = glyph_height - 1;
@@ -74,8 +74,8 @@ std::vector<LineTouch> find_line_touches(const std::vector<Glyph>& glyphs,
           const uint8_t a = upper[static_cast<size_t>(k_above)];
           const uint8_t b = lower[static_cast<size_t>(k_below)];
           if (!checked_pair(a, b)) continue;
-          const LineTouch touch{p, static_cast<int>(l) + 1, k_above + 1,
-                                k_below + 1, a, b};
+          const LineTouch touch{
+              p, static_cast<int>(l) + 1, k_above + 1, k_below + 1, a, b};
           const bool repeated =
               !touches.empty() && touches.back().page == p &&
               touches.back().line == touch.line &&

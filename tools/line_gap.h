@@ -21,8 +21,8 @@
 namespace tools {
 
 struct LineTouch {
-  int page = 0;          // magazine page, from 0
-  int line = 0;          // line of the upper glyph, from 1; the lower is on line + 1
+  int page = 0;  // magazine page, from 0
+  int line = 0;  // line of the upper glyph, from 1; the lower is on line + 1
   int column_above = 0;  // glyph of its line, from 1
   int column_below = 0;  // column_above - 1, column_above or column_above + 1
   uint8_t above = 0;     // the two bytes
@@ -32,8 +32,8 @@ struct LineTouch {
 // Each touching pair once, in page, line and column order. Lines are laid
 // out as the renderer draws them: glyph k of a line at pixel columns 6k to
 // 6k + 5, whatever the line's length.
-std::vector<LineTouch> find_line_touches(const std::vector<Glyph>& glyphs,
-                                         const std::vector<uint8_t>& text_block);
+std::vector<LineTouch> find_line_touches(
+    const std::vector<Glyph>& glyphs, const std::vector<uint8_t>& text_block);
 
 // "page 92, line 8, column 14: 'j' touches 'Ś' below it (line 9, column 14)"
 std::string describe_touch(const LineTouch& touch);

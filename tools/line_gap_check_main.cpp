@@ -18,7 +18,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s GLYPHS_TXT TEXT_BLOCK_BIN STAMP\n", argv[0]);
+    std::fprintf(stderr, "usage: %s GLYPHS_TXT TEXT_BLOCK_BIN STAMP\n",
+                 argv[0]);
     return 2;
   }
   std::string source, block;
@@ -37,14 +38,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<uint8_t> text(block.begin(), block.end());
-  const std::vector<tools::LineTouch> touches = tools::find_line_touches(glyphs, text);
+  const std::vector<tools::LineTouch> touches =
+      tools::find_line_touches(glyphs, text);
   if (!touches.empty()) {
     for (const tools::LineTouch& t : touches) {
       std::fprintf(stderr, "%s\n", tools::describe_touch(t).c_str());
     }
-    std::fprintf(stderr, "%zu pair(s) of glyphs touch across lines; rewrap the "
-                 "text there or change the glyphs in %s\n", touches.size(), argv[1]);
+    std::fprintf(stderr,
+                 "%zu pair(s) of glyphs touch across lines; rewrap the "
+                 "text there or change the glyphs in %s\n",
+                 touches.size(), argv[1]);
     return 1;
   }
-  return tools::write_file(argv[3], "no glyph touches the line above or below\n") ? 0 : 1;
+  return tools::write_file(argv[3],
+                           "no glyph touches the line above or below\n")
+             ? 0
+             : 1;
 }

@@ -13,10 +13,24 @@ struct Mapping {
 
 // The Polish letters of the code page.
 constexpr std::array<Mapping, 18> polish = {{
-    {0x86, U'ą'}, {0x8D, U'ć'}, {0x8F, U'Ą'}, {0x90, U'Ę'}, {0x91, U'ę'},
-    {0x92, U'ł'}, {0x95, U'Ć'}, {0x98, U'Ś'}, {0x9C, U'Ł'}, {0x9E, U'ś'},
-    {0xA0, U'Ź'}, {0xA1, U'Ż'}, {0xA2, U'ó'}, {0xA3, U'Ó'}, {0xA4, U'ń'},
-    {0xA5, U'Ń'}, {0xA6, U'ź'}, {0xA7, U'ż'},
+    {0x86, U'ą'},
+    {0x8D, U'ć'},
+    {0x8F, U'Ą'},
+    {0x90, U'Ę'},
+    {0x91, U'ę'},
+    {0x92, U'ł'},
+    {0x95, U'Ć'},
+    {0x98, U'Ś'},
+    {0x9C, U'Ł'},
+    {0x9E, U'ś'},
+    {0xA0, U'Ź'},
+    {0xA1, U'Ż'},
+    {0xA2, U'ó'},
+    {0xA3, U'Ó'},
+    {0xA4, U'ń'},
+    {0xA5, U'Ń'},
+    {0xA6, U'ź'},
+    {0xA7, U'ż'},
 }};
 
 // Bytes 0xB0 to 0xDF: shades, box-drawing pieces and blocks, as in code

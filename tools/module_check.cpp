@@ -10,8 +10,8 @@ struct Kind {
   char signature[5];
   int channels;
 };
-constexpr std::array<Kind, 5> kinds = {{
-    {"M.K.", 4}, {"FLT4", 4}, {"6CHN", 6}, {"8CHN", 8}, {"OCTA", 8}}};
+constexpr std::array<Kind, 5> kinds = {
+    {{"M.K.", 4}, {"FLT4", 4}, {"6CHN", 6}, {"8CHN", 8}, {"OCTA", 8}}};
 
 uint16_t be16(const std::vector<uint8_t>& f, size_t at) {
   return static_cast<uint16_t>((f[at] << 8) | f[at + 1]);
@@ -51,9 +51,8 @@ bool check_module(const std::vector<uint8_t>& file, ModuleSummary& summary,
             std::to_string(samples) + " samples)";
     return false;
   }
-  if (!signed_module && file.size() >= 1084 &&
-      printable(file[1080]) && printable(file[1081]) && printable(file[1082]) &&
-      printable(file[1083])) {
+  if (!signed_module && file.size() >= 1084 && printable(file[1080]) &&
+      printable(file[1081]) && printable(file[1082]) && printable(file[1083])) {
     error = "byte 1080: signature \"" +
             std::string(file.begin() + 1080, file.begin() + 1084) +
             "\", which the player does not know (M.K., FLT4, 6CHN, 8CHN and "
@@ -63,7 +62,8 @@ bool check_module(const std::vector<uint8_t>& file, ModuleSummary& summary,
   const int song_length = file[song_at];
   if (song_length < 1 || song_length > 128) {
     error = "byte " + std::to_string(song_at) + ": song length " +
-            std::to_string(song_length) + "; the song plays 1 to 128 order entries";
+            std::to_string(song_length) +
+            "; the song plays 1 to 128 order entries";
     return false;
   }
   int highest = 0;
@@ -71,19 +71,22 @@ bool check_module(const std::vector<uint8_t>& file, ModuleSummary& summary,
     const int entry = file[song_at + 2 + i];
     if (entry == 255) {
       error = "byte " + std::to_string(song_at + 2 + i) + ": order entry " +
-              std::to_string(i) + " is pattern 255, and the pattern count (one "
+              std::to_string(i) +
+              " is pattern 255, and the pattern count (one "
               "more than the highest entry) would wrap to 0";
       return false;
     }
     if (entry > highest) highest = entry;
   }
   const int patterns = highest + 1;
-  const uint32_t pattern_bytes = static_cast<uint32_t>(patterns) * channels * 256;
+  const uint32_t pattern_bytes =
+      static_cast<uint32_t>(patterns) * channels * 256;
   if (pattern_bytes > max_pattern_bytes) {
     error = std::to_string(patterns) + " patterns of " +
-            std::to_string(channels) + " channels are " + grouped(pattern_bytes) +
-            " bytes; the magazine has room for " + grouped(max_pattern_bytes) +
-            " (" + std::to_string(max_pattern_bytes / (channels * 256)) +
+            std::to_string(channels) + " channels are " +
+            grouped(pattern_bytes) + " bytes; the magazine has room for " +
+            grouped(max_pattern_bytes) + " (" +
+            std::to_string(max_pattern_bytes / (channels * 256)) +
             " patterns of " + std::to_string(channels) + " channels)";
     return false;
   }

@@ -24,7 +24,7 @@ inline constexpr uint32_t max_sample_bytes = 65534;
 
 struct ModuleSummary {
   int channels = 0;
-  int samples = 0;   // 15 or 31
+  int samples = 0;  // 15 or 31
   int patterns = 0;
   int song_length = 0;
   uint32_t card_bytes = 0;  // card memory the samples take

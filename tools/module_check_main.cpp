@@ -29,9 +29,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!tools::write_file(argv[2], bytes)) return 1;
-  std::printf("module: %d channels, %d samples, %d patterns, %d positions, "
-              "%u bytes of card memory\n",
-              summary.channels, summary.samples, summary.patterns,
-              summary.song_length, summary.card_bytes);
+  std::printf(
+      "module: %d channels, %d samples, %d patterns, %d positions, "
+      "%u bytes of card memory\n",
+      summary.channels, summary.samples, summary.patterns, summary.song_length,
+      summary.card_bytes);
   return 0;
 }

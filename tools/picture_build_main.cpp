@@ -35,17 +35,20 @@ int fail(const std::string& file, const std::string& what) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: %s GLYPHS_TXT BACKGROUND_PNG OUT_CPP OUT_DIR\n",
+    std::fprintf(stderr,
+                 "usage: %s GLYPHS_TXT BACKGROUND_PNG OUT_CPP OUT_DIR\n",
                  argv[0]);
     return 2;
   }
   const std::string glyphs_path = argv[1];
   const std::string background_path = argv[2];
   std::string source;
-  if (!tools::read_file(glyphs_path, source)) return fail(glyphs_path, "cannot read");
+  if (!tools::read_file(glyphs_path, source))
+    return fail(glyphs_path, "cannot read");
   std::vector<tools::Glyph> glyphs;
   std::string error;
-  if (!tools::parse_glyphs(source, glyphs, error)) return fail(glyphs_path, error);
+  if (!tools::parse_glyphs(source, glyphs, error))
+    return fail(glyphs_path, error);
 
   tools::PngImage image;
   if (!tools::read_png(background_path, image, error)) {
@@ -122,8 +125,9 @@ int main(int argc, char** argv) {
                         background.palette)) {
     return 1;
   }
-  std::printf("pictures: font sheet %zu bytes, background %zu bytes, image "
-              "block %zu bytes\n",
-              font_file.size(), background_file.size(), block.size());
+  std::printf(
+      "pictures: font sheet %zu bytes, background %zu bytes, image "
+      "block %zu bytes\n",
+      font_file.size(), background_file.size(), block.size());
   return 0;
 }

@@ -29,14 +29,15 @@ bool read_png(const std::string& path, PngImage& image, std::string& error) {
     return false;
   }
   unsigned char signature[8] = {};
-  if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+  if (std::fread(signature, 1, 8, file) != 8 ||
+      png_sig_cmp(signature, 0, 8) != 0) {
     std::fclose(file);
     error = "not a PNG file";
     return false;
   }
   ReadState state{&error, {}};
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state,
+                                           on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
     if (png == nullptr || info == nullptr) error = "out of memory";

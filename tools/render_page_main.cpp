@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "not a picture\n");
     return 1;
   }
-  const std::vector<uint8_t> page = tools::page_of_block(block, std::atoi(argv[4]));
+  const std::vector<uint8_t> page =
+      tools::page_of_block(block, std::atoi(argv[4]));
   if (page.empty()) {
     std::fprintf(stderr, "no page %s\n", argv[4]);
     return 1;
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
         const int tx = column * 6 + x, ty = line * 8 + y;
         if (tx >= window_w || ty >= window_h) continue;
         const int sx = (b % 53) * 6 + x, sy = (b / 53) * 8 + y;
-        screen.pixels[static_cast<size_t>((window_y + ty) * 320 + window_x + tx)] =
+        screen.pixels[static_cast<size_t>((window_y + ty) * 320 + window_x +
+                                          tx)] =
             font.pixels[static_cast<size_t>(sy * 320 + sx)];
       }
     }
@@ -76,12 +78,14 @@ int main(int argc, char** argv) {
     const int cx = std::atoi(argv[6]), cy = std::atoi(argv[7]);
     for (int y = 0; y < 10; ++y) {
       for (int x = 0; x < 10; ++x) {
-        const uint8_t c = pictures::cursor_sprite[static_cast<size_t>(y * 10 + x)];
+        const uint8_t c =
+            pictures::cursor_sprite[static_cast<size_t>(y * 10 + x)];
         if (c != 0 && cx + x < 320 && cy + y < 200) {
           screen.pixels[static_cast<size_t>((cy + y) * 320 + cx + x)] = c;
         }
       }
     }
   }
-  return tools::write_png(argv[5], screen.pixels, 320, 200, screen.palette) ? 0 : 1;
+  return tools::write_png(argv[5], screen.pixels, 320, 200, screen.palette) ? 0
+                                                                            : 1;
 }

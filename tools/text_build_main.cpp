@@ -28,8 +28,9 @@ std::string generated_source(const tools::Issue& issue) {
     out += i % 10 == 0 ? "\n    " : " ";
     out += std::to_string(issue.page_table[i]) + ",";
   }
-  out += "\n};\n\n// Line L of contents page p: entry 17 * p + L + 1.\n"
-         "const ContentsLink contents_links[contents_link_count] = {";
+  out +=
+      "\n};\n\n// Line L of contents page p: entry 17 * p + L + 1.\n"
+      "const ContentsLink contents_links[contents_link_count] = {";
   for (size_t i = 0; i < issue.contents_links.size(); ++i) {
     out += i % 6 == 0 ? "\n    " : " ";
     out += "{" + std::to_string(issue.contents_links[i].first_page) + ", " +
@@ -37,8 +38,9 @@ std::string generated_source(const tools::Issue& issue) {
   }
   out += "\n};\n\nnamespace embedded {\n\n";
   out += tools::cpp_byte_array("text_bytes", issue.text_block);
-  out += "const uint16_t text_size = " +
-         std::to_string(issue.text_block.size()) + ";\n\n";
+  out +=
+      "const uint16_t text_size = " + std::to_string(issue.text_block.size()) +
+      ";\n\n";
   out += "}  // namespace embedded\n}  // namespace content\n";
   return out;
 }
@@ -80,8 +82,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "... and %zu more\n", errors.size() - shown);
     }
     if (errors.size() > 1) {
-      std::fprintf(stderr, "%zu problems in the text sources; the text block "
-                   "was not built\n", errors.size());
+      std::fprintf(stderr,
+                   "%zu problems in the text sources; the text block "
+                   "was not built\n",
+                   errors.size());
     }
     return 1;
   }

@@ -21,17 +21,36 @@ std::string ordinal(int n) {
 // What to write instead of a character the font cannot show.
 std::string hint_for(char32_t c) {
   switch (c) {
-    case U'\t': return ": use spaces";
-    case U'\r': return ": save the file with LF line ends";
-    case U'\u201C': case U'\u201D': case U'\u201E': case U'\u00AB':
-    case U'\u00BB': return ": use \"";
-    case U'\u2018': case U'\u2019': case U'\u201A': return ": use '";
-    case U'\u2013': case U'\u2014': case U'\u2212': return ": use -";
-    case U'\u2026': return ": use ...";
-    case U'\u00A0': return ": use a plain space";
-    case U'<': case U'>': case U'@': return " (no glyph in the font sheet)";
-    case U'\uFEFF': return ": save the file as UTF-8 without a byte order mark";
-    default: return " (no glyph in the font sheet)";
+    case U'\t':
+      return ": use spaces";
+    case U'\r':
+      return ": save the file with LF line ends";
+    case U'\u201C':
+    case U'\u201D':
+    case U'\u201E':
+    case U'\u00AB':
+    case U'\u00BB':
+      return ": use \"";
+    case U'\u2018':
+    case U'\u2019':
+    case U'\u201A':
+      return ": use '";
+    case U'\u2013':
+    case U'\u2014':
+    case U'\u2212':
+      return ": use -";
+    case U'\u2026':
+      return ": use ...";
+    case U'\u00A0':
+      return ": use a plain space";
+    case U'<':
+    case U'>':
+    case U'@':
+      return " (no glyph in the font sheet)";
+    case U'\uFEFF':
+      return ": save the file as UTF-8 without a byte order mark";
+    default:
+      return " (no glyph in the font sheet)";
   }
 }
 
@@ -83,7 +102,8 @@ bool is_lone_word(const Bytes& line) {
 // bracket or quote.
 bool ends_sentence(const Bytes& line) {
   std::string_view v = visible(line);
-  while (!v.empty() && (v.back() == ')' || v.back() == '"' || v.back() == '\'')) {
+  while (!v.empty() &&
+         (v.back() == ')' || v.back() == '"' || v.back() == '\'')) {
     v.remove_suffix(1);
   }
   return !v.empty() && (v.back() == '.' || v.back() == '!' || v.back() == '?');
@@ -149,8 +169,8 @@ bool is_unit(std::string_view word) {
 std::optional<std::string> break_fault(const Bytes& line, const Bytes& next) {
   if (!is_prose(line)) return std::nullopt;
   const std::string_view end = last_word(visible(line));
-  if (end.size() == 1 && std::string_view("aiouwzAIOUWZ").find(end[0]) !=
-                             std::string_view::npos) {
+  if (end.size() == 1 &&
+      std::string_view("aiouwzAIOUWZ").find(end[0]) != std::string_view::npos) {
     return "the one-letter word \"" + std::string(end) +
            "\" ends the line: move it to the start of the next";
   }
@@ -216,8 +236,10 @@ class Reader {
       at = end + 1;
     }
     if (!contents_ && !file_.has_article) {
-      error(0, "no @article line (the first line must be "
-               "\"@article TITLE | AUTHOR\")", false);
+      error(0,
+            "no @article line (the first line must be "
+            "\"@article TITLE | AUTHOR\")",
+            false);
     }
     close_page();
     check_line_breaks();
@@ -235,8 +257,10 @@ class Reader {
       return;
     }
     if (!contents_ && !file_.has_article && !reported_missing_article_) {
-      error(file_line, "text before the @article line (the first line must "
-                       "be \"@article TITLE | AUTHOR\")", false);
+      error(file_line,
+            "text before the @article line (the first line must "
+            "be \"@article TITLE | AUTHOR\")",
+            false);
       reported_missing_article_ = true;
     }
     if (!page_open_) open_page(file_line);
@@ -259,8 +283,10 @@ class Reader {
       read_article(file_line, rest);
       return;
     }
-    error(file_line, "unknown directive \"" + std::string(rest) +
-                         "\" (known: @article, @page, @#)", false);
+    error(file_line,
+          "unknown directive \"" + std::string(rest) +
+              "\" (known: @article, @page, @#)",
+          false);
   }
 
   void read_article(int file_line, std::string_view rest) {
@@ -501,10 +527,10 @@ std::vector<uint8_t> page_bytes(const TextPage& page) {
 
 const std::vector<std::string>& line_break_units() {
   static const std::vector<std::string> units = {
-      "Hz",      "kHz",    "MHz",    "B",      "KB",     "kB",    "MB",
-      "ms",      "s",      "dB",     "%",      "bit",    "bity",  "bitów",
-      "bitach",  "bitami", "bajt",   "bajty",  "bajtów", "bajtu", "bajtach",
-      "bajtami", "bajtem",
+      "Hz",     "kHz",   "MHz",     "B",       "KB",     "kB",
+      "MB",     "ms",    "s",       "dB",      "%",      "bit",
+      "bity",   "bitów", "bitach",  "bitami",  "bajt",   "bajty",
+      "bajtów", "bajtu", "bajtach", "bajtami", "bajtem",
   };
   return units;
 }

@@ -13,7 +13,8 @@ namespace platform {
 FarPtr far_constant(const uint8_t* data, uint32_t) {
   const uint32_t at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
   const bool far = data >= dos_far_start && data < dos_far_end;
-  const uint16_t base = far ? dos_call::code_segment() : dos_call::data_segment();
+  const uint16_t base =
+      far ? dos_call::code_segment() : dos_call::data_segment();
   return FarPtr{static_cast<uint16_t>(base + (at >> 4)),
                 static_cast<uint16_t>(at & 0x0F)};
 }

@@ -22,8 +22,9 @@ void enable_interrupts() { asm volatile("sti" : : : "memory"); }
 // replaces it.
 FarPtr handler_address(InterruptHandler handler) {
   dos_program_handler = handler;
-  return FarPtr{dos_call::code_segment(),
-                static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&dos_interrupt_entry))};
+  return FarPtr{
+      dos_call::code_segment(),
+      static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&dos_interrupt_entry))};
 }
 
 // The entry makes the jump once the handler has returned (the handler calls

@@ -14,7 +14,8 @@ void* memcpy(void* destination, const void* source, size_t count) {
 }
 
 void* memmove(void* destination, const void* source, size_t count) {
-  if (destination <= source || static_cast<const char*>(source) + count <= destination) {
+  if (destination <= source ||
+      static_cast<const char*>(source) + count <= destination) {
     return memcpy(destination, source, count);
   }
   // Overlapping with the destination above: from the last byte down.

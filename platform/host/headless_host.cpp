@@ -31,7 +31,8 @@ int run_headless(Session& session, Program program) {
     session.start_recording(recorded_rate_hz);
     machine.set_audio_sink(&recorder);
   }
-  machine.set_frame_hook([&session](uint64_t frame) { session.start_frame(frame); });
+  machine.set_frame_hook(
+      [&session](uint64_t frame) { session.start_frame(frame); });
   const RunReport report = session.run_program(program);
   machine.set_audio_sink(nullptr);
   machine.set_frame_hook(nullptr);

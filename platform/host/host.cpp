@@ -30,14 +30,16 @@ std::string read_text_file(const std::string& path, std::string& text) {
 // Every output path the run would write, checked before anything runs or is
 // created: "" or the message naming the option and the path.
 std::string check_output_paths(const Options& options) {
-  const auto check = [](std::string_view option, const std::string& path) -> std::string {
+  const auto check = [](std::string_view option,
+                        const std::string& path) -> std::string {
     if (path.empty()) return "";
     const std::string problem = output_path_problem(path);
     if (problem.empty()) return "";
     return std::string(option) + ": cannot write " + path + ": " + problem;
   };
   for (const ScreenshotRequest& shot : options.screenshots) {
-    if (std::string error = check("--screenshot", shot.path); !error.empty()) return error;
+    if (std::string error = check("--screenshot", shot.path); !error.empty())
+      return error;
   }
   for (const auto& [option, path] : {std::pair{"--report", &options.report},
                                      {"--record-audio", &options.record_audio},
@@ -62,9 +64,11 @@ int run(int argc, char** argv, Program program) {
   if (options.help) {
     const std::string help = help_text();
     const WriteResult written = write_fully(
-        STDOUT_FILENO, {reinterpret_cast<const uint8_t*>(help.data()), help.size()});
+        STDOUT_FILENO,
+        {reinterpret_cast<const uint8_t*>(help.data()), help.size()});
     if (written.error == 0) return 0;
-    print_error("cannot write the help to standard output: " + system_reason(written.error));
+    print_error("cannot write the help to standard output: " +
+                system_reason(written.error));
     return exit_output_failed;
   }
 #if !DM_HOST_WINDOW
@@ -78,7 +82,8 @@ int run(int argc, char** argv, Program program) {
     std::string text;
     if (const std::string error = read_text_file(options.mouse_script, text);
         !error.empty()) {
-      print_error("--mouse: cannot read " + options.mouse_script + ": " + error);
+      print_error("--mouse: cannot read " + options.mouse_script + ": " +
+                  error);
       return exit_bad_command_line;
     }
     ParsedMouseScript script = parse_mouse_script(text);

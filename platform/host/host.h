@@ -12,8 +12,8 @@ using Program = void (*)();
 inline constexpr int exit_no_display = 1;        // the window could not open
 inline constexpr int exit_bad_command_line = 2;  // an option, the mouse script,
                                                  // an output path: nothing ran
-inline constexpr int exit_output_failed = 3;     // an output could not be written
-                                                 // (whatever the program's code)
+inline constexpr int exit_output_failed = 3;  // an output could not be written
+                                              // (whatever the program's code)
 
 int run(int argc, char** argv, Program program);
 

@@ -2,4 +2,6 @@
 #include "frame/frame.h"
 #include "platform/host/host.h"
 
-int main(int argc, char** argv) { return host::run(argc, argv, frame::start_up); }
+int main(int argc, char** argv) {
+  return host::run(argc, argv, frame::start_up);
+}

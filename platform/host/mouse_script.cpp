@@ -11,10 +11,13 @@ std::vector<std::string_view> split_words(std::string_view line) {
   std::vector<std::string_view> words;
   size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    while (i < line.size() &&
+           (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+      ++i;
     const size_t start = i;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t' &&
-           line[i] != '\r') ++i;
+           line[i] != '\r')
+      ++i;
     if (i > start) words.push_back(line.substr(start, i - start));
   }
   return words;
@@ -61,7 +64,8 @@ std::string parse_line(std::string_view line, std::vector<MouseEvent>& events) {
     const auto button = parse_button(words[2]);
     if (!button)
       return "'" + std::string(words[2]) + "' is not left, right or middle";
-    event.action = action == "press" ? MouseAction::Press : MouseAction::Release;
+    event.action =
+        action == "press" ? MouseAction::Press : MouseAction::Release;
     event.button = *button;
   } else {
     return "'" + std::string(action) + "' is not move, press or release";

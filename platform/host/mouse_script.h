@@ -35,9 +35,12 @@ ParsedMouseScript parse_mouse_script(std::string_view text);
 // Bit of the driver's button word (bit 0 left, 1 right, 2 middle).
 constexpr uint16_t button_bit(MouseButton button) {
   switch (button) {
-    case MouseButton::Left: return 1;
-    case MouseButton::Right: return 2;
-    case MouseButton::Middle: return 4;
+    case MouseButton::Left:
+      return 1;
+    case MouseButton::Right:
+      return 2;
+    case MouseButton::Middle:
+      return 4;
   }
   return 0;
 }

@@ -19,12 +19,14 @@ NumberedFile create_numbered_file(const std::string& folder,
     char digits[8];
     std::snprintf(digits, sizeof digits, "%03u", number);
     std::string path = prefix + digits + std::string(extension);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
       return {std::move(path), ""};
     }
-    if (errno != EEXIST) return {"", "cannot create " + path + ": " + std::strerror(errno)};
+    if (errno != EEXIST)
+      return {"", "cannot create " + path + ": " + std::strerror(errno)};
   }
   return {"", "no free number for " + prefix + "NNN" + std::string(extension)};
 }

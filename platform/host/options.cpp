@@ -21,7 +21,8 @@ std::optional<uint64_t> parse_number(std::string_view text, bool hex_allowed) {
   uint64_t value = 0;
   const auto [end, ec] =
       std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size())
+    return std::nullopt;
   return value;
 }
 
@@ -64,7 +65,8 @@ constexpr OptionInfo option_table[] = {
 
 const OptionInfo* find_option(std::string_view name) {
   for (const OptionInfo& info : option_table) {
-    if (info.name == name || (!info.short_name.empty() && info.short_name == name))
+    if (info.name == name ||
+        (!info.short_name.empty() && info.short_name == name))
       return &info;
   }
   return nullptr;
@@ -100,8 +102,8 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
   } else if (name == "--mouse" || name == "--report" ||
              name == "--record-audio" || name == "--trace-ports") {
     if (value.empty()) return std::string(name) + ": the file name is empty";
-    std::string& target = name == "--mouse"    ? o.mouse_script
-                          : name == "--report" ? o.report
+    std::string& target = name == "--mouse"          ? o.mouse_script
+                          : name == "--report"       ? o.report
                           : name == "--record-audio" ? o.record_audio
                                                      : o.trace_ports;
     target = value;
@@ -109,7 +111,8 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     const size_t colon = value.find(':');
     if (colon == std::string_view::npos) return bad("is not FRAME:FILE.png");
     const auto frame = parse_number(value.substr(0, colon), false);
-    if (!frame || *frame == 0) return bad("does not start with a retrace number");
+    if (!frame || *frame == 0)
+      return bad("does not start with a retrace number");
     if (colon + 1 == value.size()) return bad("has no file name");
     o.screenshots.push_back({*frame, std::string(value.substr(colon + 1))});
   } else if (name == "--cpu") {
@@ -149,15 +152,15 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     std::string_view argument = arguments[i];
     std::string_view name = argument;
     std::optional<std::string_view> inline_value;
-    if (const size_t eq = argument.find('='); argument.starts_with("--") &&
-                                              eq != std::string_view::npos) {
+    if (const size_t eq = argument.find('=');
+        argument.starts_with("--") && eq != std::string_view::npos) {
       name = argument.substr(0, eq);
       inline_value = argument.substr(eq + 1);
     }
     const OptionInfo* info = find_option(name);
     if (info == nullptr) {
-      result.error =
-          "unknown option " + quoted(argument) + "; 'diskmag --help' lists the options";
+      result.error = "unknown option " + quoted(argument) +
+                     "; 'diskmag --help' lists the options";
       return result;
     }
     name = info->name;
@@ -205,23 +208,28 @@ ParsedOptions parse_options(int argc, char** argv) {
 std::string help_text() {
   std::string text =
       "usage: diskmag [options]\n"
-      "The magazine plays the module tormiel.mo4 of the current folder, and runs\n"
+      "The magazine plays the module tormiel.mo4 of the current folder, and "
+      "runs\n"
       "silent without one.\n";
   for (const OptionInfo& info : option_table) {
     std::string left = "  ";
     if (!info.short_name.empty()) left += std::string(info.short_name) + ", ";
     left += std::string(info.name);
     if (!info.value_name.empty()) left += " " + std::string(info.value_name);
-    if (left.size() < 32) left.resize(32, ' ');
-    else left += "  ";
+    if (left.size() < 32)
+      left.resize(32, ' ');
+    else
+      left += "  ";
     text += left + std::string(info.help) + "\n";
   }
   text +=
       "in the window:\n"
       "  Alt+Enter                     full screen on or off\n"
-      "  F12                           save the screen as tormiel-NNN.png in the current folder\n"
+      "  F12                           save the screen as tormiel-NNN.png in "
+      "the current folder\n"
       "Exit status: the magazine's exit code when it ended itself, 0 when the\n"
-      "machine was switched off (--frames, the window, a signal); 1 no display,\n"
+      "machine was switched off (--frames, the window, a signal); 1 no "
+      "display,\n"
       "2 a bad option, mouse script or output path (nothing ran), 3 an output\n"
       "could not be written.\n";
   return text;

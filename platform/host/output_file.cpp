@@ -49,7 +49,8 @@ WriteResult write_fully(int fd, std::span<const uint8_t> bytes) {
   return result;
 }
 
-WriteResult write_fully_at(int fd, std::span<const uint8_t> bytes, uint64_t offset) {
+WriteResult write_fully_at(int fd, std::span<const uint8_t> bytes,
+                           uint64_t offset) {
   WriteResult result;
   while (result.written < bytes.size()) {
     const ssize_t n = ::pwrite(fd, bytes.data() + result.written,
@@ -79,7 +80,8 @@ int close_output(int fd) {
   return errno;
 }
 
-std::string write_whole_file(const std::string& path, std::span<const uint8_t> bytes) {
+std::string write_whole_file(const std::string& path,
+                             std::span<const uint8_t> bytes) {
   const int fd = create_output(path);
   if (fd < 0) return system_reason(errno);
   const WriteResult written = write_fully(fd, bytes);
@@ -107,10 +109,12 @@ std::string output_path_problem(const std::string& path) {
     if (errno == ENOTDIR) return folder_of(path) + " is not a folder";
     return system_reason(errno);
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int error = errno;
-    if (error == ENOENT) return "the folder " + folder_of(path) + " does not exist";
+    if (error == ENOENT)
+      return "the folder " + folder_of(path) + " does not exist";
     if (error == ENOTDIR) return folder_of(path) + " is not a folder";
     return system_reason(error);
   }

@@ -31,7 +31,8 @@ struct WriteResult {
 // an interrupted call, and stops at the first error.
 WriteResult write_fully(int fd, std::span<const uint8_t> bytes);
 // The same at `offset`, leaving the file's offset alone.
-WriteResult write_fully_at(int fd, std::span<const uint8_t> bytes, uint64_t offset);
+WriteResult write_fully_at(int fd, std::span<const uint8_t> bytes,
+                           uint64_t offset);
 
 // Closes `fd`; the errno of a close that failed (a write the system had
 // deferred), 0 when it closed (an interrupted close has closed too).
@@ -42,7 +43,8 @@ bool is_regular_file(int fd);
 
 // Writes `bytes` as the whole of `path`. On failure a regular file is
 // removed, so that no partial file stays behind; returns "" or the reason.
-std::string write_whole_file(const std::string& path, std::span<const uint8_t> bytes);
+std::string write_whole_file(const std::string& path,
+                             std::span<const uint8_t> bytes);
 
 // Whether a run may write `path`: "" or why not ("the folder x does not
 // exist", "is a folder", the system's reason). Nothing is changed: an

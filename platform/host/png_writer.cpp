@@ -7,7 +7,8 @@
 namespace host {
 namespace {
 
-extern "C" void append_to_vector(png_structp png, png_bytep data, png_size_t size) {
+extern "C" void append_to_vector(png_structp png, png_bytep data,
+                                 png_size_t size) {
   auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + size);
 }

@@ -12,12 +12,13 @@ namespace {
 // The longest line: 20 digits, " out ", 4 digits, a space, 4 digits, LF.
 constexpr size_t max_line_bytes = 40;
 
-size_t format_line(char* out, uint64_t timer_interrupts, PortDirection direction,
-                   uint16_t port, uint16_t value, bool sixteen_bit) {
+size_t format_line(char* out, uint64_t timer_interrupts,
+                   PortDirection direction, uint16_t port, uint16_t value,
+                   bool sixteen_bit) {
   const int n = std::snprintf(out, max_line_bytes, "%" PRIu64 " %s %x %0*x\n",
                               timer_interrupts,
-                              direction == PortDirection::In ? "in" : "out", port,
-                              sixteen_bit ? 4 : 2, value);
+                              direction == PortDirection::In ? "in" : "out",
+                              port, sixteen_bit ? 4 : 2, value);
   return static_cast<size_t>(n);
 }
 
@@ -26,7 +27,8 @@ size_t format_line(char* out, uint64_t timer_interrupts, PortDirection direction
 std::string trace_line(uint64_t timer_interrupts, PortDirection direction,
                        uint16_t port, uint16_t value, bool sixteen_bit) {
   char line[max_line_bytes];
-  return {line, format_line(line, timer_interrupts, direction, port, value, sixteen_bit)};
+  return {line, format_line(line, timer_interrupts, direction, port, value,
+                            sixteen_bit)};
 }
 
 std::string PortTrace::open(const std::string& path) {
@@ -41,12 +43,15 @@ std::string PortTrace::open(const std::string& path) {
   return "";
 }
 
-OutputEvent PortTrace::record(uint64_t timer_interrupts, PortDirection direction,
-                              uint16_t port, uint16_t value, bool sixteen_bit) {
-  if (fd_ < 0 || failed_ || !traced_port(direction, port)) return OutputEvent::None;
-  if (buffer_bytes - buffered_ < max_line_bytes && !flush()) return OutputEvent::Failed;
-  buffered_ += format_line(buffer_.get() + buffered_, timer_interrupts, direction,
-                           port, value, sixteen_bit);
+OutputEvent PortTrace::record(uint64_t timer_interrupts,
+                              PortDirection direction, uint16_t port,
+                              uint16_t value, bool sixteen_bit) {
+  if (fd_ < 0 || failed_ || !traced_port(direction, port))
+    return OutputEvent::None;
+  if (buffer_bytes - buffered_ < max_line_bytes && !flush())
+    return OutputEvent::Failed;
+  buffered_ += format_line(buffer_.get() + buffered_, timer_interrupts,
+                           direction, port, value, sixteen_bit);
   return OutputEvent::None;
 }
 

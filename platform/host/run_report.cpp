@@ -15,7 +15,8 @@ std::string report_json(const RunReport& r) {
 
 std::string write_report(const std::string& path, const RunReport& report) {
   const std::string text = report_json(report);
-  return write_whole_file(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  return write_whole_file(
+      path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 }  // namespace host

@@ -10,10 +10,10 @@ enum class RunEnd { Exit, SwitchedOff };
 
 struct RunReport {
   RunEnd ended = RunEnd::SwitchedOff;
-  uint8_t exit_code = 0;         // the program's, after an exit; else 0
-  uint64_t frames = 0;           // retraces the machine went through
-  uint64_t timer_interrupts = 0; // IRQ 0 deliveries
-  uint32_t bios_ticks = 0;       // the BIOS tick count at 0040:006Ch
+  uint8_t exit_code = 0;          // the program's, after an exit; else 0
+  uint64_t frames = 0;            // retraces the machine went through
+  uint64_t timer_interrupts = 0;  // IRQ 0 deliveries
+  uint32_t bios_ticks = 0;        // the BIOS tick count at 0040:006Ch
 };
 
 // One line: {"ended": "exit", "exit_code": 0, "frames": 70, ...}

@@ -36,7 +36,7 @@ std::string SdlAudio::open(AudioSource& source) {
   want.userdata = this;
   SDL_AudioSpec have{};
   device_ = s.OpenAudioDevice(nullptr, 0, &want, &have,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+                              SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
     const std::string error = std::string("no audio device: ") + s.GetError();
     close();
@@ -80,22 +80,24 @@ void SdlAudio::fill(int16_t* out, uint32_t frames) {
     if (stream_ == nullptr || rate != stream_rate_hz_) {
       // A new card rate: what the old stream still holds is dropped.
       if (stream_ != nullptr) s.FreeAudioStream(stream_);
-      stream_ = s.NewAudioStream(AUDIO_S16SYS, 2, static_cast<int>(rate),
-                                   AUDIO_S16SYS, 2,
-                                   static_cast<int>(device_rate_hz_));
+      stream_ =
+          s.NewAudioStream(AUDIO_S16SYS, 2, static_cast<int>(rate),
+                           AUDIO_S16SYS, 2, static_cast<int>(device_rate_hz_));
       stream_rate_hz_ = rate;
       if (stream_ == nullptr) break;
     }
     const int available = s.AudioStreamAvailable(stream_);
     if (available >= wanted_bytes) break;
-    const uint64_t missing = static_cast<uint64_t>(wanted_bytes - available) / 4;
-    const uint32_t card_frames = static_cast<uint32_t>(std::min<uint64_t>(
-        chunk_frames, missing * rate / device_rate_hz_ + 1));
+    const uint64_t missing =
+        static_cast<uint64_t>(wanted_bytes - available) / 4;
+    const uint32_t card_frames = static_cast<uint32_t>(
+        std::min<uint64_t>(chunk_frames, missing * rate / device_rate_hz_ + 1));
     source_->render(scratch_.data(), card_frames);
     s.AudioStreamPut(stream_, scratch_.data(),
-                       static_cast<int>(card_frames * 4));
+                     static_cast<int>(card_frames * 4));
   }
-  const int got = stream_ != nullptr ? s.AudioStreamGet(stream_, out, wanted_bytes) : 0;
+  const int got =
+      stream_ != nullptr ? s.AudioStreamGet(stream_, out, wanted_bytes) : 0;
   if (got < wanted_bytes) {
     std::memset(reinterpret_cast<uint8_t*>(out) + std::max(got, 0), 0,
                 static_cast<size_t>(wanted_bytes - std::max(got, 0)));

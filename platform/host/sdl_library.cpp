@@ -18,9 +18,9 @@ std::string open_sdl_library(const char* file, SdlLibrary& table) {
   }
   SdlLibrary found;
   std::string missing;
-#define DM_SDL_LOOK_UP(name)                                                  \
-  found.name = reinterpret_cast<decltype(found.name)>(                        \
-      dlsym(library, "SDL_" #name));                                          \
+#define DM_SDL_LOOK_UP(name)                                                \
+  found.name =                                                              \
+      reinterpret_cast<decltype(found.name)>(dlsym(library, "SDL_" #name)); \
   if (found.name == nullptr && missing.empty()) missing = "SDL_" #name;
   DM_SDL_FUNCTIONS(DM_SDL_LOOK_UP)
 #undef DM_SDL_LOOK_UP

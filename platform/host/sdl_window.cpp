@@ -12,10 +12,14 @@ namespace {
 
 uint16_t button_bit_of(uint8_t sdl_button) {
   switch (sdl_button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 4;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -23,7 +27,8 @@ uint16_t button_bit_of(uint8_t sdl_button) {
 // window host takes them only when asked for by name.
 bool shows_nothing(const char* driver) {
   if (driver == nullptr) return true;
-  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
+  if (std::strcmp(driver, "offscreen") != 0 &&
+      std::strcmp(driver, "dummy") != 0)
     return false;
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   return asked == nullptr || std::strcmp(asked, driver) != 0;
@@ -65,18 +70,17 @@ std::string SdlWindow::open(int scale, bool fullscreen) {
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // 320 x 200 shown at 4:3 is 320 x 240 square pixels.
-  window_ = s.CreateWindow("TORMIEL", SDL_WINDOWPOS_CENTERED,
-                           SDL_WINDOWPOS_CENTERED, screen_width * scale,
-                           240 * scale, flags);
+  window_ =
+      s.CreateWindow("TORMIEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                     screen_width * scale, 240 * scale, flags);
   if (window_ == nullptr) return std::string("no window: ") + s.GetError();
   // The keyboard does nothing but the host's own two keys: no text input.
   s.StopTextInput();
   renderer_ = s.CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr)
-    return std::string("no renderer: ") + s.GetError();
-  texture_ = s.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                             SDL_TEXTUREACCESS_STREAMING, screen_width,
-                             screen_height);
+  if (renderer_ == nullptr) return std::string("no renderer: ") + s.GetError();
+  texture_ =
+      s.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                      SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
   if (texture_ == nullptr) return std::string("no texture: ") + s.GetError();
   // The program draws its own cursor; the host's pointer is hidden over the
   // window.
@@ -104,7 +108,8 @@ bool SdlWindow::fullscreen() const {
 }
 
 void SdlWindow::toggle_fullscreen() {
-  sdl().SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  sdl().SetWindowFullscreen(window_,
+                            fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   input_.redraw = true;
 }
 
@@ -150,7 +155,8 @@ const WindowInput& SdlWindow::poll(int timeout_ms) {
         } else {
           input_.buttons &= static_cast<uint16_t>(~bit);
         }
-        if (input_.buttons != before) input_.button_changes.push_back(input_.buttons);
+        if (input_.buttons != before)
+          input_.button_changes.push_back(input_.buttons);
         break;
       }
       default:

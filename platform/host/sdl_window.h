@@ -20,15 +20,15 @@ struct SDL_Texture;
 namespace host {
 
 struct WindowInput {
-  bool close = false;     // the window was closed
-  bool moved = false;     // the pointer moved over the picture
-  ScreenPoint position;   // where, in screen pixels
-  uint16_t buttons = 0;   // held now: bit 0 left, 1 right, 2 middle
+  bool close = false;    // the window was closed
+  bool moved = false;    // the pointer moved over the picture
+  ScreenPoint position;  // where, in screen pixels
+  uint16_t buttons = 0;  // held now: bit 0 left, 1 right, 2 middle
   // The button word after each press and release, in the order they came, so
   // that a press and its release between two polls both reach the machine.
   std::vector<uint16_t> button_changes;
-  bool redraw = false;    // the window was exposed, resized or toggled
-  int screenshots = 0;    // times the screenshot key was pressed
+  bool redraw = false;  // the window was exposed, resized or toggled
+  int screenshots = 0;  // times the screenshot key was pressed
 };
 
 class SdlWindow {

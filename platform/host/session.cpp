@@ -19,9 +19,15 @@ machine::MachineConfig machine_config(const Options& options) {
   config.vga_present = !options.no_vga;
   config.card_present = !options.no_card;
   switch (options.cpu) {
-    case CpuModel::i8086: config.cpu = machine::CpuModel::i8086; break;
-    case CpuModel::i286: config.cpu = machine::CpuModel::i80286; break;
-    case CpuModel::i386: config.cpu = machine::CpuModel::i80386; break;
+    case CpuModel::i8086:
+      config.cpu = machine::CpuModel::i8086;
+      break;
+    case CpuModel::i286:
+      config.cpu = machine::CpuModel::i80286;
+      break;
+    case CpuModel::i386:
+      config.cpu = machine::CpuModel::i80386;
+      break;
   }
   config.v86 = options.v86;
   config.single_threaded = options.headless;  // no audio or timer thread
@@ -47,16 +53,19 @@ Session::Session(const Options& options, std::vector<MouseEvent> mouse_events)
 }
 
 void Session::output_failed(std::string_view option, const std::string& path,
-                            const std::string& reason, std::string_view consequence) {
-  print_error(std::string(option) + ": cannot write " + path + ": " + reason + "; " +
-              std::string(consequence));
+                            const std::string& reason,
+                            std::string_view consequence) {
+  print_error(std::string(option) + ": cannot write " + path + ": " + reason +
+              "; " + std::string(consequence));
   output_failed_ = true;
 }
 
 void Session::open_trace() {
   if (options_.trace_ports.empty()) return;
-  if (const std::string error = trace_.open(options_.trace_ports); !error.empty()) {
-    output_failed("--trace-ports", options_.trace_ports, error, "nothing traced");
+  if (const std::string error = trace_.open(options_.trace_ports);
+      !error.empty()) {
+    output_failed("--trace-ports", options_.trace_ports, error,
+                  "nothing traced");
     return;
   }
   machine_.set_port_observer([this](const machine::PortAccess& access) {
@@ -72,8 +81,9 @@ void Session::open_trace() {
 
 std::string Session::recording_holds() const {
   char text[80];
-  std::snprintf(text, sizeof text, "the file holds the first %.2f s",
-                static_cast<double>(recording_.frames_written()) / recording_.rate_hz());
+  std::snprintf(
+      text, sizeof text, "the file holds the first %.2f s",
+      static_cast<double>(recording_.frames_written()) / recording_.rate_hz());
   return text;
 }
 
@@ -81,7 +91,8 @@ void Session::start_recording(uint32_t rate_hz) {
   if (options_.record_audio.empty()) return;
   if (const std::string error = recording_.open(options_.record_audio, rate_hz);
       !error.empty())
-    output_failed("--record-audio", options_.record_audio, error, "nothing recorded");
+    output_failed("--record-audio", options_.record_audio, error,
+                  "nothing recorded");
 }
 
 void Session::record_audio(std::span<const int16_t> stereo) {
@@ -174,12 +185,14 @@ int Session::finish(const RunReport& given) {
   report.bios_ticks = machine_.bios_ticks();
   machine_.set_port_observer(nullptr);
   if (const std::string error = recording_.finish(); !error.empty())
-    output_failed("--record-audio", options_.record_audio, error, recording_holds());
+    output_failed("--record-audio", options_.record_audio, error,
+                  recording_holds());
   if (const std::string error = trace_.finish(); !error.empty())
     output_failed("--trace-ports", options_.trace_ports, error,
                   "the file ends at its last whole line");
   if (!options_.report.empty()) {
-    if (const std::string error = write_report(options_.report, report); !error.empty())
+    if (const std::string error = write_report(options_.report, report);
+        !error.empty())
       output_failed("--report", options_.report, error, "not saved");
   }
   if (output_failed_) return exit_output_failed;

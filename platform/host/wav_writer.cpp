@@ -26,7 +26,8 @@ void put32(uint8_t* p, uint32_t v) {
   put16(p + 2, v >> 16);
 }
 
-std::array<uint8_t, header_bytes> header(uint32_t rate_hz, uint32_t data_bytes) {
+std::array<uint8_t, header_bytes> header(uint32_t rate_hz,
+                                         uint32_t data_bytes) {
   std::array<uint8_t, header_bytes> h{};
   constexpr uint32_t channels = 2;
   std::copy_n("RIFF", 4, h.begin());
@@ -57,8 +58,8 @@ void store_samples(uint8_t* out, const int16_t* samples, size_t count) {
 }  // namespace
 
 WavWriter::WavWriter(uint64_t data_limit_bytes)
-    : limit_bytes_(std::min(data_limit_bytes, max_data_bytes) / bytes_per_frame *
-                   bytes_per_frame) {}
+    : limit_bytes_(std::min(data_limit_bytes, max_data_bytes) /
+                   bytes_per_frame * bytes_per_frame) {}
 
 WavWriter::~WavWriter() { finish(); }
 
@@ -79,7 +80,8 @@ std::string WavWriter::open(const std::string& path, uint32_t rate_hz) {
     fd_ = -1;
     return error_ = system_reason(r.error);
   }
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(buffer_bytes);
+  if (!buffer_)
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(buffer_bytes);
   return "";
 }
 
@@ -90,7 +92,8 @@ OutputEvent WavWriter::write(std::span<const int16_t> stereo) {
   const bool full = bytes > limit_bytes_ - data_bytes_;
   if (full) bytes = limit_bytes_ - data_bytes_;
   while (bytes > 0) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes, buffer_bytes - buffered_));
+    const size_t n = static_cast<size_t>(
+        std::min<uint64_t>(bytes, buffer_bytes - buffered_));
     store_samples(buffer_.get() + buffered_, samples, n / 2);
     samples += n / 2;
     buffered_ += n;

@@ -45,17 +45,17 @@ class WavWriter {
   const std::string& error() const { return error_; }
 
  private:
-  bool flush();           // false: failed
-  bool write_header();    // false: failed
-  void fail(int error);   // keeps the whole frames in the file
+  bool flush();          // false: failed
+  bool write_header();   // false: failed
+  void fail(int error);  // keeps the whole frames in the file
 
   uint64_t limit_bytes_;
   int fd_ = -1;
   uint32_t rate_hz_ = 0;
-  bool stopped_ = false;      // failed or full: nothing more is taken
+  bool stopped_ = false;  // failed or full: nothing more is taken
   bool failed_ = false;
-  uint64_t data_bytes_ = 0;   // taken: in the file and in the buffer
-  uint64_t file_bytes_ = 0;   // sound data in the file
+  uint64_t data_bytes_ = 0;  // taken: in the file and in the buffer
+  uint64_t file_bytes_ = 0;  // sound data in the file
   std::unique_ptr<uint8_t[]> buffer_;
   size_t buffered_ = 0;
   std::string error_;

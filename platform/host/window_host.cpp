@@ -11,9 +11,9 @@
 
 #include "platform/host/numbered_file.h"
 #include "platform/host/png_writer.h"
+#include "platform/host/screen_image.h"
 #include "platform/host/sdl_audio.h"
 #include "platform/host/sdl_window.h"
-#include "platform/host/screen_image.h"
 
 namespace host {
 namespace {
@@ -54,7 +54,8 @@ class WindowClock final : public machine::VideoClock {
   void wait_until(uint64_t tick) override {
     const uint64_t now = now_ticks();
     if (tick <= now) return;
-    const uint64_t wait_us = (tick - now) * 1'000'000 / machine::ticks_per_second;
+    const uint64_t wait_us =
+        (tick - now) * 1'000'000 / machine::ticks_per_second;
     if (wait_us >= 1'000) {
       std::this_thread::sleep_for(std::chrono::milliseconds(
           std::min<uint64_t>((wait_us + 999) / 1'000, max_sleep_ms)));
@@ -126,7 +127,8 @@ class MachineAudio final : public AudioSource {
  public:
   explicit MachineAudio(machine::Machine& machine) : machine_(machine) {}
   uint32_t frame_rate_hz() override {
-    return static_cast<uint32_t>(machine::ticks_per_second / machine_.frame_ticks());
+    return static_cast<uint32_t>(machine::ticks_per_second /
+                                 machine_.frame_ticks());
   }
   void render(int16_t* stereo, uint32_t frames) override {
     machine_.render_audio(stereo, frames);

@@ -22,7 +22,9 @@ inline uint16_t far_read16(FarPtr p) {
   return static_cast<uint16_t>(b[0] | b[1] << 8);
 }
 
-inline void far_write8(FarPtr p, uint8_t value) { *far_host_address(p) = value; }
+inline void far_write8(FarPtr p, uint8_t value) {
+  *far_host_address(p) = value;
+}
 
 inline void far_write16(FarPtr p, uint16_t value) {
   check_far_range(p, 2, "far_write16 at");
@@ -34,7 +36,8 @@ inline void far_write16(FarPtr p, uint16_t value) {
 inline void far_copy(FarPtr destination, FarPtr source, uint16_t count) {
   check_far_range(destination, count, "far_copy destination");
   check_far_range(source, count, "far_copy source");
-  __builtin_memmove(far_host_address(destination), far_host_address(source), count);
+  __builtin_memmove(far_host_address(destination), far_host_address(source),
+                    count);
 }
 
 inline void far_fill(FarPtr destination, uint8_t value, uint16_t count) {

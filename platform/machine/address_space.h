@@ -32,8 +32,9 @@ inline constexpr uint16_t handler_segment = 0x0070;
 inline constexpr uint16_t handler_slots = 64;
 inline constexpr uint16_t arena_segment = 0x0100;  // first memory control block
 inline constexpr uint16_t program_psp = 0x0195;
-inline constexpr uint16_t psp_paragraphs = 0x10;   // the load image follows
-inline constexpr uint16_t memory_end = 0x9FFF;     // first paragraph past the arena
+inline constexpr uint16_t psp_paragraphs = 0x10;  // the load image follows
+inline constexpr uint16_t memory_end =
+    0x9FFF;  // first paragraph past the arena
 inline constexpr uint16_t vram_segment = 0xA000;
 inline constexpr uint16_t text_segment = 0xB800;
 inline constexpr uint16_t bios_segment = 0xF000;

@@ -16,9 +16,9 @@ bool forbidden(unsigned char c) {
 }
 
 bool is_device_name(const std::string& base) {
-  static constexpr const char* devices[] = {
-      "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",  "COM3",
-      "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  static constexpr const char* devices[] = {"CON",  "PRN",  "AUX",  "NUL",
+                                            "COM1", "COM2", "COM3", "COM4",
+                                            "LPT1", "LPT2", "LPT3", "CLOCK$"};
   for (const char* device : devices) {
     if (base == device) return true;
   }
@@ -57,9 +57,8 @@ uint16_t dos_name_error(const char* name) {
     return dos_error_file_not_found;
   }
   const char* stop = std::strchr(name, '.');
-  const std::string base =
-      upper(std::string(name, stop ? static_cast<std::size_t>(stop - name)
-                                   : length));
+  const std::string base = upper(
+      std::string(name, stop ? static_cast<std::size_t>(stop - name) : length));
   if (is_device_name(base)) return dos_error_file_not_found;
   return 0;
 }
@@ -85,8 +84,7 @@ platform::dos::Result DosFiles::open(const char* name, uint8_t access) {
     found = name;
   } else {
     const std::string wanted = upper(name);
-    for (const auto& entry :
-         std::filesystem::directory_iterator(".", error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
       if (upper(entry.path().filename().string()) == wanted) {
         found = entry.path();
         break;
@@ -135,9 +133,8 @@ platform::dos::SeekResult DosFiles::seek(uint16_t handle, uint8_t origin,
   }
   // From the start the offset is unsigned; from the position or the end,
   // CX:DX is signed.
-  const int64_t target = origin == 0
-                             ? static_cast<int64_t>(offset)
-                             : base + static_cast<int32_t>(offset);
+  const int64_t target = origin == 0 ? static_cast<int64_t>(offset)
+                                     : base + static_cast<int32_t>(offset);
   if (target < 0 || target > 0xFFFFFFFFll) {
     return {false, 0, dos_error_seek};
   }

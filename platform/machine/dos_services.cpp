@@ -18,8 +18,7 @@ void DosServices::print(const char* text) {
   }
 }
 
-platform::dos::Result DosServices::open_file(const char* name,
-                                             uint8_t access) {
+platform::dos::Result DosServices::open_file(const char* name, uint8_t access) {
   s_.report_service(
       {0, 0x21, static_cast<uint16_t>(0x3D00 | access), 0, 0, 0, 0});
   return s_.files.open(name, access);

@@ -17,8 +17,8 @@ namespace machine {
                                          const char* what);
 
 inline void check_in_segment([[maybe_unused]] platform::FarPtr p,
-                            [[maybe_unused]] uint32_t count,
-                            [[maybe_unused]] const char* what) {
+                             [[maybe_unused]] uint32_t count,
+                             [[maybe_unused]] const char* what) {
 #ifndef NDEBUG
   if (static_cast<uint32_t>(p.offset) + count > 0x10000) {
     report_far_range_fault(p, count, what);

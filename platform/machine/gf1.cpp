@@ -74,16 +74,16 @@ constexpr uint32_t with_low(uint32_t position, uint16_t low) {
 // Writing a control register sets bits 6..0; the pending bit is the chip's
 // and survives unless the write turns the IRQ enable off.
 constexpr uint8_t written_control(uint8_t old_value, uint8_t value) {
-  const uint8_t pending = (value & bit::irq_enable)
-                              ? (old_value & bit::irq_pending)
-                              : uint8_t{0};
+  const uint8_t pending =
+      (value & bit::irq_enable) ? (old_value & bit::irq_pending) : uint8_t{0};
   return static_cast<uint8_t>((value & 0x7F) | pending);
 }
 
 }  // namespace
 
 Gf1::Gf1(const Gf1Options& options)
-    : options_(options), dram_(allocate_zeroed(gf1::dram_size + gf1::dram_padding)) {}
+    : options_(options),
+      dram_(allocate_zeroed(gf1::dram_size + gf1::dram_padding)) {}
 
 uint8_t Gf1::read8(uint16_t offset) {
   switch (static_cast<Gf1Port>(offset)) {
@@ -107,7 +107,8 @@ uint8_t Gf1::read8(uint16_t offset) {
 uint16_t Gf1::read16(uint16_t offset) {
   if (static_cast<Gf1Port>(offset) == Gf1Port::data_low) return read_register();
   const uint8_t low = read8(offset);
-  return static_cast<uint16_t>(read8(static_cast<uint16_t>(offset + 1)) << 8 | low);
+  return static_cast<uint16_t>(read8(static_cast<uint16_t>(offset + 1)) << 8 |
+                               low);
 }
 
 void Gf1::write_register(uint16_t value) {
@@ -193,7 +194,8 @@ void Gf1::write_global_register(uint8_t number, uint16_t value) {
     case reg::reset: {
       // Any write with the run bit clear, and the first write after one,
       // leaves the DAC and IRQ enables clear: leave reset with 0x01 first.
-      uint8_t bits = high & (reset_bit::run | reset_bit::dac_enable | reset_bit::irq_enable);
+      uint8_t bits = high & (reset_bit::run | reset_bit::dac_enable |
+                             reset_bit::irq_enable);
       if ((high & reset_bit::run) == 0 || (stored & reset_bit::run) == 0) {
         bits &= reset_bit::run;
       }
@@ -298,7 +300,8 @@ uint8_t Gf1::irq_source() {
     if (!wave && !ramp) continue;
     voice.wave_control &= static_cast<uint8_t>(~bit::irq_pending);
     voice.ramp_control &= static_cast<uint8_t>(~bit::irq_pending);
-    return static_cast<uint8_t>(0x20 | number | (wave ? 0 : 0x80) | (ramp ? 0 : 0x40));
+    return static_cast<uint8_t>(0x20 | number | (wave ? 0 : 0x80) |
+                                (ramp ? 0 : 0x40));
   }
   return 0xFF;
 }
@@ -320,7 +323,8 @@ void Gf1::render(int16_t* stereo, uint32_t frames) {
   // drops (a reset, the line out switched off) swings the other way and
   // fades as well.
   render_dac(stereo, frames);
-  if (options_.coupled_output) line_output_.couple(stereo, frames, active_voices_, options_.mixing);
+  if (options_.coupled_output)
+    line_output_.couple(stereo, frames, active_voices_, options_.mixing);
 }
 
 void Gf1::render_dac(int16_t* stereo, uint32_t frames) {
@@ -348,13 +352,17 @@ void Gf1::render_dac(int16_t* stereo, uint32_t frames) {
       uint32_t i = 0;
 #if defined(__SSE2__)
       // Four frames a round; the signed pack saturates as the clamp does.
-      const __m128i levels = _mm_set_epi32(level[1], level[0], level[1], level[0]);
-      for (; options_.mixing != gf1::MixingPath::scalar && i + 8 <= 2 * count; i += 8) {
+      const __m128i levels =
+          _mm_set_epi32(level[1], level[0], level[1], level[0]);
+      for (; options_.mixing != gf1::MixingPath::scalar && i + 8 <= 2 * count;
+           i += 8) {
         const __m128i a = _mm_add_epi32(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i)), levels);
         const __m128i b = _mm_add_epi32(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i + 4)), levels);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(stereo + i), _mm_packs_epi32(a, b));
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i + 4)),
+            levels);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(stereo + i),
+                         _mm_packs_epi32(a, b));
       }
 #endif
       for (; i < 2 * count; ++i) {

@@ -40,9 +40,13 @@ class Gf1 final : public SoundCard {
   explicit Gf1(const Gf1Options& options = {});
 
   uint8_t read8(uint16_t offset) override;
-  void write8(uint16_t offset, uint8_t value) override { port_write8(offset, value); }
+  void write8(uint16_t offset, uint8_t value) override {
+    port_write8(offset, value);
+  }
   uint16_t read16(uint16_t offset) override;
-  void write16(uint16_t offset, uint16_t value) override { port_write16(offset, value); }
+  void write16(uint16_t offset, uint16_t value) override {
+    port_write16(offset, value);
+  }
 
   // The port writes themselves, for a machine that knows its card is a Gf1:
   // inline, so that the busiest ports (register select, the DRAM port of a
@@ -61,19 +65,22 @@ class Gf1 final : public SoundCard {
         break;
       case Gf1Port::dram_data:
         dram_[dram_address_] = value;
-        if (dram_address_ == 0) dram_[gf1::dram_size] = value;  // the voices' wrap copy
+        if (dram_address_ == 0)
+          dram_[gf1::dram_size] = value;  // the voices' wrap copy
         break;
       case Gf1Port::voice_select:
         voice_select_ = value & 0x1F;
         break;
       case Gf1Port::data_low:
-        data_low_latch_ = value;  // only latched; data high or a 16-bit write executes
+        data_low_latch_ =
+            value;  // only latched; data high or a 16-bit write executes
         break;
       case Gf1Port::mix_control:
         mix_control_ = value;
         break;
       default:
-        break;  // MIDI, timers, IRQ/DMA latches: not modelled, writes go nowhere
+        break;  // MIDI, timers, IRQ/DMA latches: not modelled, writes go
+                // nowhere
     }
   }
   void port_write16(uint16_t offset, uint16_t value) {
@@ -87,7 +94,8 @@ class Gf1 final : public SoundCard {
       return;
     }
     port_write8(offset, static_cast<uint8_t>(value));
-    port_write8(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+    port_write8(static_cast<uint16_t>(offset + 1),
+                static_cast<uint8_t>(value >> 8));
   }
 
   // 16 clocks of 9.8784 MHz per active voice: 617,400 / N frames a second.
@@ -110,7 +118,8 @@ class Gf1 final : public SoundCard {
   // The selected register as read through the data ports (an 8-bit register
   // gives its byte on both). Reads of IRQ sources acknowledge them.
   uint16_t read_register();
-  uint16_t read_voice_register(const gf1::Gf1Voice& voice, uint8_t number) const;
+  uint16_t read_voice_register(const gf1::Gf1Voice& voice,
+                               uint8_t number) const;
   uint16_t read_global_register(uint8_t number);
   uint8_t irq_source();
   uint8_t irq_status() const;
@@ -123,7 +132,8 @@ class Gf1 final : public SoundCard {
   }
   void set_dram_address_high(uint8_t value) {
     globals_[dram_address_high_register & 0x0F] = value & 0x0F;
-    dram_address_ = (dram_address_ & 0xFFFF) | (static_cast<uint32_t>(value & 0x0F) << 16);
+    dram_address_ =
+        (dram_address_ & 0xFFFF) | (static_cast<uint32_t>(value & 0x0F) << 16);
   }
   // The DAC's frames: the voices mixed and saturated, or silence.
   void render_dac(int16_t* stereo, uint32_t frames);

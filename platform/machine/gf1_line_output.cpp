@@ -13,7 +13,8 @@ constexpr int32_t saturate16(int32_t value) {
 
 // The charge after a group whose inputs summed to `sum`, from `charge`.
 inline int32_t next_charge(int32_t charge, int32_t sum, int64_t alpha) {
-  const int64_t drive = (int64_t{sum} << 16) - int64_t{line_group_frames} * charge;
+  const int64_t drive =
+      (int64_t{sum} << 16) - int64_t{line_group_frames} * charge;
   return charge + static_cast<int32_t>((drive * alpha) >> 32);
 }
 
@@ -29,10 +30,12 @@ static_assert(line_group_frames == 16);
 // only after a swing of more than full scale.
 void LineOutput::couple_frame(int16_t* frame) {
   for (int side = 0; side < 2; ++side) {
-    const int32_t charge = from_[side] + static_cast<int32_t>(in_group_) * slope_[side];
+    const int32_t charge =
+        from_[side] + static_cast<int32_t>(in_group_) * slope_[side];
     const int32_t in = frame[side];
     sum_[side] += in;
-    frame[side] = static_cast<int16_t>(saturate16(in - ((charge + 0x8000) >> 16)));
+    frame[side] =
+        static_cast<int16_t>(saturate16(in - ((charge + 0x8000) >> 16)));
   }
   ++in_group_;
 }
@@ -67,7 +70,8 @@ uint32_t LineOutput::couple_groups_sse2(int16_t* stereo, uint32_t frames,
   uint32_t done = 0;
   for (; done + line_group_frames <= frames; done += line_group_frames) {
     int16_t* group = stereo + 2 * done;
-    __m128i charge_01 = _mm_add_epi32(_mm_add_epi32(from, half), _mm_slli_si128(slope, 8));
+    __m128i charge_01 =
+        _mm_add_epi32(_mm_add_epi32(from, half), _mm_slli_si128(slope, 8));
     __m128i charge_23 = _mm_add_epi32(charge_01, _mm_add_epi32(slope, slope));
     const __m128i step = _mm_slli_epi32(slope, 2);
     __m128i sum_left = _mm_setzero_si128();
@@ -87,11 +91,13 @@ uint32_t LineOutput::couple_groups_sse2(int16_t* stereo, uint32_t frames,
     __m128i sums = _mm_add_epi32(_mm_unpacklo_epi32(sum_left, sum_right),
                                  _mm_unpackhi_epi32(sum_left, sum_right));
     sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
-    const int32_t next_left = next_charge(to_left, _mm_cvtsi128_si32(sums), alpha);
-    const int32_t next_right =
-        next_charge(to_right, _mm_cvtsi128_si32(_mm_srli_si128(sums, 4)), alpha);
+    const int32_t next_left =
+        next_charge(to_left, _mm_cvtsi128_si32(sums), alpha);
+    const int32_t next_right = next_charge(
+        to_right, _mm_cvtsi128_si32(_mm_srli_si128(sums, 4)), alpha);
     from = _mm_set_epi32(to_right, to_left, to_right, to_left);
-    const __m128i to = _mm_set_epi32(next_right, next_left, next_right, next_left);
+    const __m128i to =
+        _mm_set_epi32(next_right, next_left, next_right, next_left);
     slope = _mm_srai_epi32(_mm_sub_epi32(to, from), 4);
     to_left = next_left;
     to_right = next_right;
@@ -107,11 +113,13 @@ uint32_t LineOutput::couple_groups_sse2(int16_t* stereo, uint32_t frames,
 #endif
 
 void LineOutput::couple(int16_t* stereo, uint32_t frames,
-                        uint32_t active_voices, [[maybe_unused]] MixingPath path) {
+                        uint32_t active_voices,
+                        [[maybe_unused]] MixingPath path) {
   const int64_t alpha = line_coefficient(active_voices);
   while (frames > 0) {
 #if defined(__SSE2__)
-    if (path != MixingPath::scalar && in_group_ == 0 && frames >= line_group_frames) {
+    if (path != MixingPath::scalar && in_group_ == 0 &&
+        frames >= line_group_frames) {
       const uint32_t done = couple_groups_sse2(stereo, frames, alpha);
       stereo += 2 * done;
       frames -= done;

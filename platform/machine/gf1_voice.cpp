@@ -182,8 +182,10 @@ inline uint32_t frames_inside(const Gf1Voice& voice, uint32_t position) {
 // arithmetic shift a side, the same integers as the scalar form.
 struct Weights {
   explicit Weights(PanGains gains)
-      : left_multiplier(_mm_set1_epi16(static_cast<int16_t>(gains.left.multiplier))),
-        right_multiplier(_mm_set1_epi16(static_cast<int16_t>(gains.right.multiplier))),
+      : left_multiplier(
+            _mm_set1_epi16(static_cast<int16_t>(gains.left.multiplier))),
+        right_multiplier(
+            _mm_set1_epi16(static_cast<int16_t>(gains.right.multiplier))),
         left_shift(_mm_cvtsi32_si128(gains.left.shift)),
         right_shift(_mm_cvtsi32_si128(gains.right.shift)) {}
 
@@ -192,15 +194,27 @@ struct Weights {
     const __m128i left_high = _mm_mulhi_epi16(s, left_multiplier);
     const __m128i right_low = _mm_mullo_epi16(s, right_multiplier);
     const __m128i right_high = _mm_mulhi_epi16(s, right_multiplier);
-    const __m128i left_0 = _mm_sra_epi32(_mm_unpacklo_epi16(left_low, left_high), left_shift);
-    const __m128i left_4 = _mm_sra_epi32(_mm_unpackhi_epi16(left_low, left_high), left_shift);
-    const __m128i right_0 = _mm_sra_epi32(_mm_unpacklo_epi16(right_low, right_high), right_shift);
-    const __m128i right_4 = _mm_sra_epi32(_mm_unpackhi_epi16(right_low, right_high), right_shift);
+    const __m128i left_0 =
+        _mm_sra_epi32(_mm_unpacklo_epi16(left_low, left_high), left_shift);
+    const __m128i left_4 =
+        _mm_sra_epi32(_mm_unpackhi_epi16(left_low, left_high), left_shift);
+    const __m128i right_0 =
+        _mm_sra_epi32(_mm_unpacklo_epi16(right_low, right_high), right_shift);
+    const __m128i right_4 =
+        _mm_sra_epi32(_mm_unpackhi_epi16(right_low, right_high), right_shift);
     __m128i* out = reinterpret_cast<__m128i*>(mix);
-    _mm_storeu_si128(out + 0, _mm_add_epi32(_mm_loadu_si128(out + 0), _mm_unpacklo_epi32(left_0, right_0)));
-    _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_unpackhi_epi32(left_0, right_0)));
-    _mm_storeu_si128(out + 2, _mm_add_epi32(_mm_loadu_si128(out + 2), _mm_unpacklo_epi32(left_4, right_4)));
-    _mm_storeu_si128(out + 3, _mm_add_epi32(_mm_loadu_si128(out + 3), _mm_unpackhi_epi32(left_4, right_4)));
+    _mm_storeu_si128(out + 0,
+                     _mm_add_epi32(_mm_loadu_si128(out + 0),
+                                   _mm_unpacklo_epi32(left_0, right_0)));
+    _mm_storeu_si128(out + 1,
+                     _mm_add_epi32(_mm_loadu_si128(out + 1),
+                                   _mm_unpackhi_epi32(left_0, right_0)));
+    _mm_storeu_si128(out + 2,
+                     _mm_add_epi32(_mm_loadu_si128(out + 2),
+                                   _mm_unpacklo_epi32(left_4, right_4)));
+    _mm_storeu_si128(out + 3,
+                     _mm_add_epi32(_mm_loadu_si128(out + 3),
+                                   _mm_unpackhi_epi32(left_4, right_4)));
   }
 
   __m128i left_multiplier;
@@ -221,14 +235,16 @@ void weight_samples(const int16_t* samples, uint32_t count, PanGains gains,
   if (path != MixingPath::scalar) {
     const Weights weights(gains);
     for (; i + 8 <= count; i += 8) {
-      weights.add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i)),
-                  mix + 2 * i);
+      weights.add(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i)),
+          mix + 2 * i);
     }
   }
 #endif
   for (; i < count; ++i) {
     mix[2 * i] += (samples[i] * gains.left.multiplier) >> gains.left.shift;
-    mix[2 * i + 1] += (samples[i] * gains.right.multiplier) >> gains.right.shift;
+    mix[2 * i + 1] +=
+        (samples[i] * gains.right.multiplier) >> gains.right.shift;
   }
 }
 
@@ -247,9 +263,9 @@ __attribute__((target("ssse3"))) uint32_t mix_near_ssse3(
                                           static_cast<int32_t>(delta), 0);
   const __m128i high_steps =
       _mm_add_epi32(low_steps, _mm_set1_epi32(static_cast<int32_t>(4 * delta)));
-  const __m128i lane_steps = _mm_packs_epi32(
-      _mm_srai_epi32(_mm_slli_epi32(low_steps, 16), 16),
-      _mm_srai_epi32(_mm_slli_epi32(high_steps, 16), 16));
+  const __m128i lane_steps =
+      _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(low_steps, 16), 16),
+                      _mm_srai_epi32(_mm_slli_epi32(high_steps, 16), 16));
   const __m128i weight_mask = _mm_set1_epi16(0xFF);
   const __m128i pair = _mm_set1_epi16(0x0100);
   const bool backward = static_cast<int32_t>(delta) < 0;
@@ -303,7 +319,8 @@ uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
   // byte after the last: one 16-byte load holds them.
   const uint32_t step = delta >> 31 ? 0u - delta : delta;
   if (step < 1024 && count >= 8 && path == MixingPath::best && has_ssse3()) {
-    const uint32_t done = mix_near_ssse3(dram, position, delta, count, gains, mix);
+    const uint32_t done =
+        mix_near_ssse3(dram, position, delta, count, gains, mix);
     position += done * delta;
     mix += 2 * done;
     count -= done;
@@ -320,9 +337,9 @@ uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
     // eight positions, and s0 * 256 + (s1 - s0) * weight in 16-bit lanes.
     // The products wrap, but the sum lies between s0 * 256 and s1 * 256, so
     // it comes out exact.
-    const __m128i lane_steps = _mm_mullo_epi16(
-        _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0),
-        _mm_set1_epi16(static_cast<int16_t>(delta)));
+    const __m128i lane_steps =
+        _mm_mullo_epi16(_mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0),
+                        _mm_set1_epi16(static_cast<int16_t>(delta)));
     const __m128i weight_mask = _mm_set1_epi16(0xFF);
     for (; path != MixingPath::scalar && i + 8 <= n; i += 8) {
       __m128i words = _mm_cvtsi32_si128(pair_at(dram, position));
@@ -335,12 +352,14 @@ uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
       words = _mm_insert_epi16(words, pair_at(dram, position + 7 * delta), 7);
       const __m128i low16 = _mm_add_epi16(
           _mm_set1_epi16(static_cast<int16_t>(position)), lane_steps);
-      const __m128i weight = _mm_and_si128(_mm_srli_epi16(low16, 1), weight_mask);
+      const __m128i weight =
+          _mm_and_si128(_mm_srli_epi16(low16, 1), weight_mask);
       const __m128i s0_high = _mm_slli_epi16(words, 8);  // s0 * 256
       const __m128i difference =
           _mm_sub_epi16(_mm_srai_epi16(words, 8), _mm_srai_epi16(s0_high, 8));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + i),
-                       _mm_add_epi16(s0_high, _mm_mullo_epi16(difference, weight)));
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(samples + i),
+          _mm_add_epi16(s0_high, _mm_mullo_epi16(difference, weight)));
       position += 8 * delta;
     }
 #endif
@@ -348,9 +367,12 @@ uint32_t mix_run(const uint8_t* dram, uint32_t position, uint32_t delta,
     // overlap.
     for (; i + 4 <= n; i += 4) {
       samples[i] = static_cast<int16_t>(interpolate(dram, position));
-      samples[i + 1] = static_cast<int16_t>(interpolate(dram, position + delta));
-      samples[i + 2] = static_cast<int16_t>(interpolate(dram, position + 2 * delta));
-      samples[i + 3] = static_cast<int16_t>(interpolate(dram, position + 3 * delta));
+      samples[i + 1] =
+          static_cast<int16_t>(interpolate(dram, position + delta));
+      samples[i + 2] =
+          static_cast<int16_t>(interpolate(dram, position + 2 * delta));
+      samples[i + 3] =
+          static_cast<int16_t>(interpolate(dram, position + 3 * delta));
       position += 4 * delta;
     }
     for (; i < n; ++i) {
@@ -398,9 +420,11 @@ void render_voice(Gf1Voice& voice, uint32_t number, const uint8_t* dram,
   // to the next boundary, then the boundary frame with its end test.
   const PanGains run_gains = pan_gains(voice.volume, voice.pan);
   while (i < frames && wave_running(voice)) {
-    const uint32_t run = std::min(frames - i, frames_inside(voice, voice.position));
+    const uint32_t run =
+        std::min(frames - i, frames_inside(voice, voice.position));
     const uint32_t step = voice.frequency_control >> 1;
-    const uint32_t delta = (voice.wave_control & bit::backward) ? 0u - step : step;
+    const uint32_t delta =
+        (voice.wave_control & bit::backward) ? 0u - step : step;
     voice.position =
         mix_run(dram, voice.position, delta, run, run_gains, mix + 2 * i, path);
     i += run;

@@ -43,10 +43,11 @@ enum class MixingPath : uint8_t {
 
 struct Gf1Voice {
   uint8_t wave_control = control_bit::stopped;
-  uint16_t frequency_control = 0;  // step per frame in 1/1024 bytes; bit 0 unused
-  uint32_t start = 0;              // loop start, 29-bit position
-  uint32_t end = 0;                // end address, 29-bit position
-  uint32_t position = 0;           // current location, 29-bit position
+  uint16_t frequency_control =
+      0;                  // step per frame in 1/1024 bytes; bit 0 unused
+  uint32_t start = 0;     // loop start, 29-bit position
+  uint32_t end = 0;       // end address, 29-bit position
+  uint32_t position = 0;  // current location, 29-bit position
   uint8_t ramp_control = control_bit::stopped;
   uint8_t ramp_rate = 0;   // bits 7..6 update rate, bits 5..0 increment
   uint8_t ramp_start = 0;  // lower ramp limit, volume bits 11..4

@@ -26,7 +26,8 @@ void fail(const char* format, ...) {
   std::abort();
 }
 
-void report_far_range_fault(platform::FarPtr p, uint32_t count, const char* what) {
+void report_far_range_fault(platform::FarPtr p, uint32_t count,
+                            const char* what) {
   fail("%s %04X:%04X + %u bytes runs past the end of its segment", what,
        p.segment, p.offset, count);
 }
@@ -100,7 +101,8 @@ SoundCard* Machine::card() {
   return state_->card.get();
 }
 
-// --- The program image ----------------------------------------------------------
+// --- The program image
+// ----------------------------------------------------------
 
 // The program's constant objects lie in its load image, which DOS loads right
 // behind the PSP inside the program's block: each is placed there, from a
@@ -123,9 +125,11 @@ platform::FarPtr Machine::far_constant(const uint8_t* data, uint32_t size) {
   const uint32_t block_end = uint32_t{psp} + s.arena.block_paragraphs(psp);
   if (s.constant_count == s.constants.size() ||
       s.next_constant_segment + paragraphs > block_end) {
-    fail("the program image has no room for %u more bytes in the program's block "
-         "of 0x%X paragraphs at %04X",
-         size, s.arena.block_paragraphs(psp), psp);
+    fail(
+        "the program image has no room for %u more bytes in the program's "
+        "block "
+        "of 0x%X paragraphs at %04X",
+        size, s.arena.block_paragraphs(psp), psp);
   }
   const uint16_t segment = s.next_constant_segment;
   std::memcpy(s.memory.get() + segment * 16u, data, size);
@@ -134,7 +138,8 @@ platform::FarPtr Machine::far_constant(const uint8_t* data, uint32_t size) {
   return {segment, 0};
 }
 
-// --- Read-out -----------------------------------------------------------------
+// --- Read-out
+// -----------------------------------------------------------------
 
 std::span<const uint8_t, 64000> Machine::vram() const {
   return std::span<const uint8_t, 64000>(
@@ -178,7 +183,8 @@ std::span<uint8_t> Machine::memory() {
   return {state_->memory.get(), layout::memory_bytes};
 }
 
-// --- Input --------------------------------------------------------------------
+// --- Input
+// --------------------------------------------------------------------
 
 void Machine::set_mouse_position(int x, int y) {
   BusGuard guard(*state_);
@@ -200,8 +206,6 @@ void Machine::press_key(uint8_t scan_code) {
   }
   deliver_pending();
 }
-uint32_t Machine::keys_received() const {
-  return state_->keys_received.load();
-}
+uint32_t Machine::keys_received() const { return state_->keys_received.load(); }
 
 }  // namespace machine

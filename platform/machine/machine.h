@@ -58,11 +58,11 @@ inline constexpr uint16_t max_free_paragraphs = default_free_paragraphs;
 struct MachineConfig {
   bool mouse_present = true;  // false: no driver, INT 33h reset leaves AX 0
   uint16_t mouse_buttons = 2;
-  bool vga_present = true;    // false: INT 10h AX=1A00h leaves BX alone
+  bool vga_present = true;  // false: INT 10h AX=1A00h leaves BX alone
   CpuModel cpu = CpuModel::i80386;
-  bool v86 = false;           // SMSW bit 0 set
+  bool v86 = false;  // SMSW bit 0 set
   uint16_t free_paragraphs = default_free_paragraphs;
-  bool card_present = true;   // false: nothing at 0x220 (reads give 0xFF)
+  bool card_present = true;  // false: nothing at 0x220 (reads give 0xFF)
   // Reads of ports or the mouse with no time passing in between before the
   // run is aborted ("spin without yield"); 0: never.
   uint32_t spin_limit = 10'000'000;
@@ -125,7 +125,8 @@ class VideoClock {
   virtual void wait_until(uint64_t tick) = 0;
 };
 
-using ConsoleSink = std::function<void(const uint8_t* bytes, std::size_t count)>;
+using ConsoleSink =
+    std::function<void(const uint8_t* bytes, std::size_t count)>;
 // Called for every retrace start in order, numbered from 1, on the program's
 // thread when the program (or poll_video) sees it; several may come in a row
 // after the program has not polled for a while.
@@ -169,7 +170,7 @@ class Machine {
 
   // --- Time ---------------------------------------------------------------
   uint64_t now_ticks() const;
-  uint64_t ms_elapsed() const;  // millisecond boundaries passed
+  uint64_t ms_elapsed() const;   // millisecond boundaries passed
   uint32_t frame_ticks() const;  // length of the next audio frame
   // Render exactly `frames` card frames into `stereo` (interleaved L/R),
   // advancing time; for an audio callback.

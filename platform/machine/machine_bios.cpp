@@ -38,7 +38,8 @@ void Machine::install_bios() {
   auto add = [&](uint16_t segment, uint16_t offset, void (*bios)(Machine&)) {
     const uint32_t linear = layout::linear(segment, offset);
     memory[linear] = 0xCF;  // IRET
-    s.far_functions[s.far_function_count++] = FarFunction{linear, nullptr, bios};
+    s.far_functions[s.far_function_count++] =
+        FarFunction{linear, nullptr, bios};
   };
   add(layout::bios_segment, layout::bios_iret_offset, bios_iret);
   add(layout::bios_segment, layout::bios_timer_offset, bios_timer);

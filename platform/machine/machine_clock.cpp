@@ -57,7 +57,8 @@ void Machine::pass_time(uint64_t tick) {
     if (now >= tick) break;
     uint32_t ticks = s.card != nullptr ? s.card->frame_ticks() : 0;
     if (ticks == 0) ticks = silent_frame_ticks;
-    if (s.pending_frames != 0 && ticks != s.pending_frame_ticks) render_pending();
+    if (s.pending_frames != 0 && ticks != s.pending_frame_ticks)
+      render_pending();
     const uint64_t span = std::min(tick, s.next_ms_tick) - now;
     const uint64_t count = (span + ticks - 1) / ticks;
     s.pending_frames += count;

@@ -122,7 +122,8 @@ platform::FarPtr Machine::handler_address(platform::InterruptHandler handler) {
   const uint16_t offset = static_cast<uint16_t>(s.program_handlers++ * 4);
   const uint32_t linear = layout::linear(layout::handler_segment, offset);
   s.memory[linear] = 0xCF;  // IRET, for anyone who looks
-  s.far_functions[s.far_function_count++] = FarFunction{linear, handler, nullptr};
+  s.far_functions[s.far_function_count++] =
+      FarFunction{linear, handler, nullptr};
   return {layout::handler_segment, offset};
 }
 
@@ -132,12 +133,13 @@ void Machine::chain_interrupt(platform::FarPtr previous) {
   call_far(previous);
 }
 
-// --- Processor ----------------------------------------------------------------
+// --- Processor
+// ----------------------------------------------------------------
 
 uint16_t Machine::read_flags() {
   const State& s = *state_;
-  const bool interrupts = this_thread.handler_depth > 0 ? this_thread.handler_if
-                                                        : s.program_if;
+  const bool interrupts =
+      this_thread.handler_depth > 0 ? this_thread.handler_if : s.program_if;
   const uint16_t loaded = static_cast<uint16_t>(
       (s.flags & ~flag_interrupt) | (interrupts ? flag_interrupt : 0));
   return flags_as_read(s.config.cpu, loaded);

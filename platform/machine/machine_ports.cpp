@@ -21,15 +21,17 @@ constexpr bool card_port(uint16_t port) {
 
 void Machine::choose_port_path() {
   State& s = *state_;
-  s.direct_card = !s.lock_bus && !s.port_observer ? dynamic_cast<Gf1*>(s.card.get()) : nullptr;
+  s.direct_card = !s.lock_bus && !s.port_observer
+                      ? dynamic_cast<Gf1*>(s.card.get())
+                      : nullptr;
 }
 
 void Machine::report_port(bool output, uint16_t port, uint16_t value,
                           uint8_t width) {
   State& s = *state_;
   if (!s.port_observer) return;
-  s.port_observer(PortAccess{s.timer_interrupts.load(), output, port, value,
-                             width});
+  s.port_observer(
+      PortAccess{s.timer_interrupts.load(), output, port, value, width});
 }
 
 void Machine::State::report_service(const ServiceCall& call) {

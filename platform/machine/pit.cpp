@@ -51,7 +51,7 @@ void Pit::write_counter(int counter, uint8_t value) {
 uint16_t Pit::current_count(int counter) const {
   const Counter& c = counters_[counter];
   if (counter != 0) return static_cast<uint16_t>(c.reload);
-  const uint64_t elapsed = accumulator_ / 1000;  // input clocks this period
+  const uint64_t elapsed = accumulator_ / 1000;      // input clocks this period
   return static_cast<uint16_t>(c.reload - elapsed);  // 65,536 reads as 0
 }
 

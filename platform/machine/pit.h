@@ -34,7 +34,7 @@ class Pit {
     uint8_t mode = 3;
     bool high_next = false;  // access 3: the next byte is the high one
     uint8_t low_byte = 0;
-    bool counting = true;    // false between a control word and the count
+    bool counting = true;  // false between a control word and the count
     bool latched = false;
     uint16_t latch = 0;
     bool latch_high_next = false;

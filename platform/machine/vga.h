@@ -25,7 +25,8 @@ namespace vga_timing {
 inline constexpr uint64_t ticks_per_dot_num = 49'392;  // ticks_per_second
 inline constexpr uint64_t ticks_per_dot_den = 25'175;  // dot_clock_hz, reduced
 inline constexpr uint64_t vblank_start_dot = vblank_start_line * dots_per_line;
-inline constexpr uint64_t retrace_start_dot = retrace_start_line * dots_per_line;
+inline constexpr uint64_t retrace_start_dot =
+    retrace_start_line * dots_per_line;
 inline constexpr uint64_t retrace_end_dot =
     retrace_start_dot + retrace_lines * dots_per_line;
 

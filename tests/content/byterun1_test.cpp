@@ -36,8 +36,7 @@ TEST(ByteRun1, PackedRowsUnpackToThemselves) {
       {"literal of 320", counting(320), 323},
       {"pairs", pairs, 320},
       {"runs between literals",
-       row_of({{1, 1}, {1, 2}, {3, 3}, {1, 4}, {2, 5}, {1, 6}, {200, 7}, {1, 8}}),
-       16},
+       row_of({{1, 1}, {1, 2}, {3, 3}, {1, 4}, {2, 5}, {1, 6}, {200, 7}, {1, 8}}), 16},
       {"single byte", row_of({{1, 9}}), 2},
       {"empty", {}, 0},
   };
@@ -45,8 +44,7 @@ TEST(ByteRun1, PackedRowsUnpackToThemselves) {
     std::vector<uint8_t> packed;
     tools::pack_byterun1(c.row, packed);
     size_t consumed = 0;
-    EXPECT_EQ(tools::unpack_byterun1(packed, c.row.size(), &consumed), c.row)
-        << c.name;
+    EXPECT_EQ(tools::unpack_byterun1(packed, c.row.size(), &consumed), c.row) << c.name;
     EXPECT_EQ(consumed, packed.size()) << c.name;
     EXPECT_LE(packed.size(), c.max_packed) << c.name;
     // No packet is the no-op -128.
@@ -65,8 +63,7 @@ TEST(ByteRun1, DecoderSkipsNoOpAndCutsAtCount) {
   EXPECT_EQ(tools::unpack_byterun1(packed, 6, &consumed),
             (std::vector<uint8_t>{'a', 'b', 'c', 'c', 'c', 'c'}));
   EXPECT_EQ(consumed, 6u);  // the last packet is never read
-  EXPECT_EQ(tools::unpack_byterun1(packed, 3, &consumed),
-            (std::vector<uint8_t>{'a', 'b', 'c'}));
+  EXPECT_EQ(tools::unpack_byterun1(packed, 3, &consumed), (std::vector<uint8_t>{'a', 'b', 'c'}));
   // Data that end early give what they hold.
   EXPECT_EQ(tools::unpack_byterun1(std::vector<uint8_t>{0x05, 'x'}, 10).size(), 1u);
 }

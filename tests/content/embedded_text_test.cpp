@@ -88,11 +88,10 @@ TEST(EmbeddedText, ArticlesCoverPagesTwoToTheLastWithoutGaps) {
 TEST(EmbeddedText, ContentsLinksAreTheIssuesTable) {
   constexpr content::ContentsLink none{0, 1};
   constexpr content::ContentsLink table[content::contents_link_count] = {
-      none,     none,     {2, 2},   {3, 8},   {9, 17},  {18, 21}, {22, 27},
-      {28, 28}, {29, 31}, {32, 39}, {40, 46}, {47, 58}, {59, 60}, none,
-      none,     {61, 64}, {65, 76}, {77, 86}, {87, 91}, {92, 92}, {93, 94},
-      {95, 96}, none,     none,     {97, 101}, {102, 104}, none, none,
-      none,     none,     none,     none,     none,     none,     none,
+      none,     none,     {2, 2},   {3, 8},   {9, 17}, {18, 21}, {22, 27},  {28, 28},   {29, 31},
+      {32, 39}, {40, 46}, {47, 58}, {59, 60}, none,    none,     {61, 64},  {65, 76},   {77, 86},
+      {87, 91}, {92, 92}, {93, 94}, {95, 96}, none,    none,     {97, 101}, {102, 104}, none,
+      none,     none,     none,     none,     none,    none,     none,      none,
   };
   for (int e = 0; e < content::contents_link_count; ++e) {
     EXPECT_EQ(content::contents_links[e].first_page, table[e].first_page) << "entry " << e;
@@ -106,8 +105,7 @@ TEST(EmbeddedText, ContentsLinesWithALinkAreArticleLines) {
     for (int l = 0; l < 17; ++l) {
       const auto& link = content::contents_links[17 * p + l + 1];
       const bool present = l < static_cast<int>(lines.size());
-      const std::string text =
-          present ? std::string(lines[l].begin(), lines[l].end()) : "";
+      const std::string text = present ? std::string(lines[l].begin(), lines[l].end()) : "";
       const bool leader = text.find("... ") != std::string::npos;
       if (link.first_page != 0) {
         EXPECT_EQ(text.size(), 45u) << "page " << p << " line " << l;
@@ -128,8 +126,7 @@ TEST(EmbeddedText, EveryArticlePageEndsItsFirstLineWithItsNumber) {
       const std::string number =
           std::to_string(p - link.first_page + 1) + "/" + std::to_string(pages);
       ASSERT_EQ(first.size(), 45u) << "page " << p;
-      EXPECT_EQ(std::string(first.end() - 1 - static_cast<long>(number.size()),
-                            first.end() - 1),
+      EXPECT_EQ(std::string(first.end() - 1 - static_cast<long>(number.size()), first.end() - 1),
                 number)
           << "page " << p;
       EXPECT_EQ(first[44 - number.size() - 1], ' ') << "page " << p;
@@ -143,8 +140,7 @@ TEST(EmbeddedText, EveryPagePrintsBackToItsOwnBytes) {
     const std::vector<uint8_t> page = tools::page_of_block(all, p);
     const std::string printed = tools::print_page(page);
     std::vector<tools::Diagnostic> errors;
-    const tools::SourceFile again =
-        tools::parse_source("printed", printed, true, p, errors);
+    const tools::SourceFile again = tools::parse_source("printed", printed, true, p, errors);
     ASSERT_TRUE(errors.empty()) << tools::format_diagnostic(errors[0]);
     ASSERT_EQ(again.pages.size(), 1u);
     EXPECT_EQ(tools::page_bytes(again.pages[0]), page) << "page " << p;

@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
-
 namespace fixture {
 namespace {
 
 // Pages of articles 1 to 20: the magazine's own issue's shape.
-constexpr int article_pages[20] = {1, 6, 9, 4, 6, 1, 3, 8, 7, 12,
-                                   2, 4, 12, 10, 5, 1, 2, 2, 5, 3};
+constexpr int article_pages[20] = {1, 6, 9, 4, 6, 1, 3, 8, 7, 12, 2, 4, 12, 10, 5, 1, 2, 2, 5, 3};
 
 std::string title_of(int n) { return "Artykuł numer " + std::to_string(n); }
 std::string author_of(int n) { return n % 2 == 0 ? "Żuraw" : "Ćma"; }
@@ -23,15 +21,12 @@ std::string contents_line(int n) {
     return count;
   };
   const int dots = 44 - length(title) - length(author) - 2;
-  return title + " " + std::string(static_cast<size_t>(dots), '.') + " " +
-         author;
+  return title + " " + std::string(static_cast<size_t>(dots), '.') + " " + author;
 }
 
 }  // namespace
 
-int article_line(int page, int line) {
-  return 2 + page * (lines_per_page + 1) + line;
-}
+int article_line(int page, int line) { return 2 + page * (lines_per_page + 1) + line; }
 
 std::string& file(std::vector<tools::SourceText>& issue, int n) {
   char prefix[4];
@@ -72,8 +67,7 @@ std::vector<tools::SourceText> valid_issue() {
     for (int p = first_page; p <= last_page; ++p) {
       if (p > first_page) text += "@page\n";
       for (int l = 0; l < lines_per_page; ++l) {
-        text += "Strona " + std::to_string(p) + ", wiersz " +
-                std::to_string(l) + ": zażółć jaźń\n";
+        text += "Strona " + std::to_string(p) + ", wiersz " + std::to_string(l) + ": zażółć jaźń\n";
       }
     }
     char name[32];

@@ -1,8 +1,8 @@
 // A small valid issue of text sources, built in memory, for the converter's
 // tests: 21 files shaped as the magazine's own issue (the same contents
-// lines and page counts, so the same contents links), pages of 10 short lines ("Strona P, wiersz L: zażółć
-// jaźń"), contents lines made from the articles' titles. Lines are at known
-// places so a test can spoil one.
+// lines and page counts, so the same contents links), pages of 10 short lines ("Strona P, wiersz L:
+// zażółć jaźń"), contents lines made from the articles' titles. Lines are at known places so a test
+// can spoil one.
 #pragma once
 
 #include <string>

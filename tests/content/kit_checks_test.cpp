@@ -70,38 +70,78 @@ struct PictureCase {
 
 const PictureCase bad_pictures[] = {
     {"WrongSize",
-     [] { auto i = good_rgb(); i.width = 640; i.height = 400; return i; },
+     [] {
+       auto i = good_rgb();
+       i.width = 640;
+       i.height = 400;
+       return i;
+     },
      "640 x 400 pixels; the background is 320 x 200"},
     {"ShortPalette",
-     [] { auto i = good_indexed(); i.palette.resize(64 * 3); return i; },
+     [] {
+       auto i = good_indexed();
+       i.palette.resize(64 * 3);
+       return i;
+     },
      "the palette has 64 entries; it needs at least 88"},
     {"PanelNotPaper",
-     [] { auto i = good_indexed(); i.indices[100 * 320 + 200] = 20; return i; },
+     [] {
+       auto i = good_indexed();
+       i.indices[100 * 320 + 200] = 20;
+       return i;
+     },
      "pixel (200, 100) is colour 20; the text panel, (40, 59) to (303, 194), is all paper"},
     {"InkEntryPainted",
-     [] { auto i = good_indexed(); i.indices[5 * 320 + 7] = 9; return i; },
+     [] {
+       auto i = good_indexed();
+       i.indices[5 * 320 + 7] = 9;
+       return i;
+     },
      "pixel (7, 5) is colour 9, which is reserved"},
     {"CursorEntryPainted",
-     [] { auto i = good_indexed(); i.indices[199 * 320 + 319] = 83; return i; },
+     [] {
+       auto i = good_indexed();
+       i.indices[199 * 320 + 319] = 83;
+       return i;
+     },
      "pixel (319, 199) is colour 83, which is reserved"},
     {"PixelPastThePalette",
-     [] { auto i = good_indexed(); i.palette.resize(100 * 3); i.indices[0] = 120; return i; },
+     [] {
+       auto i = good_indexed();
+       i.palette.resize(100 * 3);
+       i.indices[0] = 120;
+       return i;
+     },
      "pixel (0, 0) is colour 120, past the palette's 100 entries"},
     {"TooManyColours",
      [] {
        auto i = good_rgb();
-       for (int x = 0; x < 300; ++x) set_rgb(i, x, 0, 0x010000u * static_cast<uint32_t>(x % 256) + (x >= 256 ? 1 : 0));
+       for (int x = 0; x < 300; ++x)
+         set_rgb(i, x, 0, 0x010000u * static_cast<uint32_t>(x % 256) + (x >= 256 ? 1 : 0));
        return i;
      },
      "colours; a background has at most 247"},
     {"Transparent",
-     [] { auto i = good_rgb(); i.rgba[(3 * 320 + 2) * 4 + 3] = 0; return i; },
+     [] {
+       auto i = good_rgb();
+       i.rgba[(3 * 320 + 2) * 4 + 3] = 0;
+       return i;
+     },
      "pixel (2, 3) is transparent (alpha 0)"},
     {"PanelOfTwoColours",
-     [] { auto i = good_rgb(); set_rgb(i, 303, 194, 0xF0F0F1); return i; },
-     "pixel (303, 194) is #F0F0F1; the text panel, (40, 59) to (303, 194), is one colour, the paper, #F0F0F0"},
+     [] {
+       auto i = good_rgb();
+       set_rgb(i, 303, 194, 0xF0F0F1);
+       return i;
+     },
+     "pixel (303, 194) is #F0F0F1; the text panel, (40, 59) to (303, 194), is one colour, the "
+     "paper, #F0F0F0"},
     {"InkOnPaperTooFaint",
-     [] { auto i = good_indexed(); for (int k = 0; k < 3; ++k) i.palette[9 * 3 + k] = 200; return i; },
+     [] {
+       auto i = good_indexed();
+       for (int k = 0; k < 3; ++k) i.palette[9 * 3 + k] = 200;
+       return i;
+     },
      "has a contrast of 1.5 : 1; the text needs at least 4.5 : 1"},
 };
 
@@ -143,7 +183,8 @@ TEST(KitChecks, AColourImageGetsThePaperAtFiftyThreeAndFreeEntriesForTheRest) {
   EXPECT_EQ(picture.palette[53 * 3], 0xF0);
   std::vector<int> row;
   for (int x = 0; x < 20; ++x) row.push_back(entry(x, 0));
-  EXPECT_EQ(row, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+  EXPECT_EQ(row, (std::vector<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  10,
+                                   11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
   EXPECT_EQ(entry(20, 0), 21);  // the frame's grey, first seen after them
   for (int i : {9, 80, 83, 87}) EXPECT_EQ(picture.palette[i * 3], reserved_colours()[i * 3]) << i;
   EXPECT_EQ(picture.palette[20 * 3], 19 * 8);  // the row's 20th colour
@@ -166,7 +207,8 @@ TEST(KitChecks, APaletteThatSpellsATagIsWrittenSoTheProgramStillFindsTheChunks) 
   const std::vector<uint8_t> file = tools::write_findable_pbm(picture);
   ASSERT_FALSE(file.empty());
   EXPECT_TRUE(tools::program_finds_chunks(file));
-  for (size_t i = 0; i < wanted.size(); ++i) EXPECT_EQ(picture.palette[i] >> 2, wanted[i] >> 2) << i;
+  for (size_t i = 0; i < wanted.size(); ++i)
+    EXPECT_EQ(picture.palette[i] >> 2, wanted[i] >> 2) << i;
   tools::Picture back;
   ASSERT_TRUE(tools::read_pbm(file, back));
   EXPECT_EQ(back.pixels, picture.pixels);
@@ -179,16 +221,17 @@ TEST(KitChecks, AFontSheetPngReadsBackAsItsGlyphs) {
   std::vector<tools::Glyph> glyphs;
   std::string error;
   ASSERT_TRUE(tools::parse_glyphs(tools::glyphs_text([] {
-                std::vector<tools::Glyph> g;
-                for (int b = 0; b < 256; ++b) {
-                  if (!tools::has_glyph(static_cast<uint8_t>(b))) continue;
-                  tools::Glyph glyph;
-                  glyph.byte = static_cast<uint8_t>(b);
-                  glyph.ink[1 + b % 6][b % 5] = true;  // some ink of its own
-                  g.push_back(glyph);
-                }
-                return g;
-              }()), glyphs, error))
+                                    std::vector<tools::Glyph> g;
+                                    for (int b = 0; b < 256; ++b) {
+                                      if (!tools::has_glyph(static_cast<uint8_t>(b))) continue;
+                                      tools::Glyph glyph;
+                                      glyph.byte = static_cast<uint8_t>(b);
+                                      glyph.ink[1 + b % 6][b % 5] = true;  // some ink of its own
+                                      g.push_back(glyph);
+                                    }
+                                    return g;
+                                  }()),
+                                  glyphs, error))
       << error;
   const std::vector<uint8_t> sheet = tools::draw_font_sheet(glyphs);
   tools::PngImage image;
@@ -257,13 +300,24 @@ const ModuleCase bad_modules[] = {
     {"OrderEntry255", [](auto& m) { m[952 + 100] = 255; },
      "byte 1052: order entry 100 is pattern 255"},
     {"TooManyPatterns",
-     [](auto& m) { std::copy_n("8CHN", 4, m.begin() + 1080); m[953] = 64; },
+     [](auto& m) {
+       std::copy_n("8CHN", 4, m.begin() + 1080);
+       m[953] = 64;
+     },
      "65 patterns of 8 channels are 133,120 bytes; the magazine has room for 131,072 (64 patterns"},
-    {"SampleTooLong", [](auto& m) { m[42] = 0x80; m[43] = 0x00; },
+    {"SampleTooLong",
+     [](auto& m) {
+       m[42] = 0x80;
+       m[43] = 0x00;
+     },
      "sample 1 (byte 20): 65,536 bytes; the player loads samples of up to 65,534"},
     {"FinetuneAbove15", [](auto& m) { m[44] = 16; }, "sample 1 (byte 20): finetune 16"},
     {"VolumeAbove64", [](auto& m) { m[20 + 30 + 25] = 65; }, "sample 2 (byte 50): volume 65"},
-    {"LoopPastTheEnd", [](auto& m) { m[46] = 0; m[47] = 101; },
+    {"LoopPastTheEnd",
+     [](auto& m) {
+       m[46] = 0;
+       m[47] = 101;
+     },
      "sample 1 (byte 20): its loop starts at byte 202, past the sample's end (200 bytes)"},
     {"CutOff", [](auto& m) { m.resize(m.size() - 1); },
      "ends at byte 2,307, but its patterns and samples run to byte 2,308"},

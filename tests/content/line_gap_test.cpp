@@ -3,13 +3,13 @@
 // refusal with the magazine's own font.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tools/font_sheet.h"
 #include "tools/line_gap.h"
@@ -32,17 +32,13 @@ const std::vector<tools::Glyph> glyphs = {
     edge_glyph('v', "......", "..#..."),  // a tail on column 2
     edge_glyph('r', "......", "#....."),  // a tail on column 0
     edge_glyph('A', "..#...", "......"),  // tops on columns 2, 3, 4 and 5
-    edge_glyph('B', "...#..", "......"),
-    edge_glyph('C', "....#.", "......"),
-    edge_glyph('R', ".....#", "......"),
-    edge_glyph(0xDB, "######", "######"),  // a block
+    edge_glyph('B', "...#..", "......"),  edge_glyph('C', "....#.", "......"),
+    edge_glyph('R', ".....#", "......"),  edge_glyph(0xDB, "######", "######"),  // a block
     edge_glyph(0x98, "...##.", "......"),  // Ś, its mark on top
     edge_glyph(0x8F, "......", "...##."),  // Ą, its ogonek below
 };
 
-std::vector<uint8_t> block(const std::string& text) {
-  return {text.begin(), text.end()};
-}
+std::vector<uint8_t> block(const std::string& text) { return {text.begin(), text.end()}; }
 
 struct Found {
   int page, line, above_column, below_column;
@@ -98,8 +94,8 @@ TEST(LineGap, NamesPageLineColumnAndBothCharacters) {
 // that keeps it.
 class LineGapTool : public testing::Test {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("dm-line-gap-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("dm-line-gap-" + std::to_string(::getpid()));
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -107,8 +103,8 @@ class LineGapTool : public testing::Test {
   int run(const std::string& text, std::string& err) {
     std::ofstream(dir / "text_block.bin", std::ios::binary) << text;
     const std::string command = std::string(DM_LINE_GAP_CHECK) + " " DM_GLYPHS_TXT " " +
-                                (dir / "text_block.bin").string() + " " +
-                                (dir / "ok").string() + " 2>" + (dir / "err").string();
+                                (dir / "text_block.bin").string() + " " + (dir / "ok").string() +
+                                " 2>" + (dir / "err").string();
     const int status = std::system(command.c_str());
     std::stringstream s;
     s << std::ifstream(dir / "err").rdbuf();
@@ -119,7 +115,9 @@ class LineGapTool : public testing::Test {
 
 TEST_F(LineGapTool, RefusesATailOverTheMarkOfACapital) {
   // "gry" over "ŚWIT": the tail of y meets the mark of Ś.
-  const std::string text = "Tytul\r" "  gry\n    \x98WIT\r";
+  const std::string text =
+      "Tytul\r"
+      "  gry\n    \x98WIT\r";
   std::string err;
   EXPECT_EQ(run(text, err), 1);
   EXPECT_NE(err.find("page 1, line 1, column 5: 'y' touches 'Ś' below it (line 2, column 5)"),

@@ -9,15 +9,15 @@
 #include <span>
 #include <string>
 
-#include "content/embedded.h"
-#include "tools/pictures/background.h"
 #include "content/cursor.h"
-#include "tools/pictures/palette.h"
+#include "content/embedded.h"
 #include "tools/byterun1.h"
 #include "tools/cpp_array.h"
 #include "tools/font_sheet.h"
 #include "tools/iff_pbm.h"
 #include "tools/mazovia.h"
+#include "tools/pictures/background.h"
+#include "tools/pictures/palette.h"
 
 namespace {
 
@@ -34,15 +34,14 @@ std::vector<uint8_t> background_file() {
 }
 
 uint32_t be32(const std::vector<uint8_t>& f, size_t at) {
-  return (uint32_t{f[at]} << 24) | (uint32_t{f[at + 1]} << 16) |
-         (uint32_t{f[at + 2]} << 8) | f[at + 3];
+  return (uint32_t{f[at]} << 24) | (uint32_t{f[at + 1]} << 16) | (uint32_t{f[at + 2]} << 8) |
+         f[at + 3];
 }
 uint16_t be16(const std::vector<uint8_t>& f, size_t at) {
   return static_cast<uint16_t>((f[at] << 8) | f[at + 1]);
 }
 std::string id_at(const std::vector<uint8_t>& f, size_t at) {
-  return std::string(f.begin() + static_cast<long>(at),
-                     f.begin() + static_cast<long>(at) + 4);
+  return std::string(f.begin() + static_cast<long>(at), f.begin() + static_cast<long>(at) + 4);
 }
 
 tools::Picture decoded(const std::vector<uint8_t>& file) {
@@ -53,8 +52,8 @@ tools::Picture decoded(const std::vector<uint8_t>& file) {
 
 // Walks ByteRun1 packets of `rows` rows of `width` bytes, failing where a
 // packet crosses a row's end; returns the pixels and the bytes consumed.
-std::vector<uint8_t> unpack_rows(std::span<const uint8_t> data, int width,
-                                 int rows, size_t& consumed) {
+std::vector<uint8_t> unpack_rows(std::span<const uint8_t> data, int width, int rows,
+                                 size_t& consumed) {
   std::vector<uint8_t> out;
   size_t at = 0;
   for (int y = 0; y < rows; ++y) {
@@ -85,8 +84,7 @@ struct FileCase {
   std::vector<uint8_t> (*file)();
   uint16_t transparent;
 };
-const FileCase files[] = {{"FontSheet", font_file, 53},
-                          {"Background", background_file, 0}};
+const FileCase files[] = {{"FontSheet", font_file, 53}, {"Background", background_file, 0}};
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -171,8 +169,7 @@ TEST_P(PictureFile, ThumbnailIsTheShrunkenPicture) {
   EXPECT_EQ(be16(f, 1198), 80);
   EXPECT_EQ(be16(f, 1200), 50);
   size_t consumed = 0;
-  const auto thumb = unpack_rows(std::span(f).subspan(1202, length - 4), 80, 50,
-                                 consumed);
+  const auto thumb = unpack_rows(std::span(f).subspan(1202, length - 4), 80, 50, consumed);
   EXPECT_EQ(consumed, length - 4);
   EXPECT_EQ(thumb, tools::thumbnail(decoded(f).pixels));
 }
@@ -181,13 +178,11 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureFile, testing::ValuesIn(files),
                          [](const auto& param_info) { return param_info.param.name; });
 
 TEST(Pictures, BlockHoldsCursorThenFontSheetThenBackground) {
-  EXPECT_TRUE(std::equal(pictures::cursor_sprite.begin(),
-                         pictures::cursor_sprite.end(), embedded::image_bytes));
+  EXPECT_TRUE(std::equal(pictures::cursor_sprite.begin(), pictures::cursor_sprite.end(),
+                         embedded::image_bytes));
   EXPECT_EQ(embedded::font_sheet_offset, 100);
-  EXPECT_EQ(embedded::background_offset,
-            embedded::font_sheet_offset + embedded::font_sheet_size);
-  EXPECT_EQ(embedded::image_size,
-            embedded::background_offset + embedded::background_size);
+  EXPECT_EQ(embedded::background_offset, embedded::font_sheet_offset + embedded::font_sheet_size);
+  EXPECT_EQ(embedded::image_size, embedded::background_offset + embedded::background_size);
   EXPECT_EQ(decoded(font_file()).palette, decoded(background_file()).palette);
 }
 
@@ -278,24 +273,20 @@ TEST(FontSheet, BoxDrawingPiecesJoinAcrossCells) {
     int up, down, left, right;  // 0 none, 1 single, 2 double
   };
   const Arms pieces[] = {
-      {0xB3, 1, 1, 0, 0}, {0xB4, 1, 1, 1, 0}, {0xB5, 1, 1, 2, 0},
-      {0xB6, 2, 2, 1, 0}, {0xB7, 0, 2, 1, 0}, {0xB8, 0, 1, 2, 0},
-      {0xB9, 2, 2, 2, 0}, {0xBA, 2, 2, 0, 0}, {0xBB, 0, 2, 2, 0},
-      {0xBC, 2, 0, 2, 0}, {0xBD, 2, 0, 1, 0}, {0xBE, 1, 0, 2, 0},
-      {0xBF, 0, 1, 1, 0}, {0xC0, 1, 0, 0, 1}, {0xC1, 1, 0, 1, 1},
-      {0xC2, 0, 1, 1, 1}, {0xC3, 1, 1, 0, 1}, {0xC4, 0, 0, 1, 1},
-      {0xC5, 1, 1, 1, 1}, {0xC6, 1, 1, 0, 2}, {0xC7, 2, 2, 0, 1},
-      {0xC8, 2, 0, 0, 2}, {0xC9, 0, 2, 0, 2}, {0xCA, 2, 0, 2, 2},
-      {0xCB, 0, 2, 2, 2}, {0xCC, 2, 2, 0, 2}, {0xCD, 0, 0, 2, 2},
-      {0xCE, 2, 2, 2, 2}, {0xCF, 1, 0, 2, 2}, {0xD0, 2, 0, 1, 1},
-      {0xD1, 0, 1, 2, 2}, {0xD2, 0, 2, 1, 1}, {0xD3, 2, 0, 0, 1},
-      {0xD4, 1, 0, 0, 2}, {0xD5, 0, 1, 0, 2}, {0xD6, 0, 2, 0, 1},
-      {0xD7, 2, 2, 1, 1}, {0xD8, 1, 1, 2, 2}, {0xD9, 1, 0, 1, 0},
-      {0xDA, 0, 1, 0, 1},
+      {0xB3, 1, 1, 0, 0}, {0xB4, 1, 1, 1, 0}, {0xB5, 1, 1, 2, 0}, {0xB6, 2, 2, 1, 0},
+      {0xB7, 0, 2, 1, 0}, {0xB8, 0, 1, 2, 0}, {0xB9, 2, 2, 2, 0}, {0xBA, 2, 2, 0, 0},
+      {0xBB, 0, 2, 2, 0}, {0xBC, 2, 0, 2, 0}, {0xBD, 2, 0, 1, 0}, {0xBE, 1, 0, 2, 0},
+      {0xBF, 0, 1, 1, 0}, {0xC0, 1, 0, 0, 1}, {0xC1, 1, 0, 1, 1}, {0xC2, 0, 1, 1, 1},
+      {0xC3, 1, 1, 0, 1}, {0xC4, 0, 0, 1, 1}, {0xC5, 1, 1, 1, 1}, {0xC6, 1, 1, 0, 2},
+      {0xC7, 2, 2, 0, 1}, {0xC8, 2, 0, 0, 2}, {0xC9, 0, 2, 0, 2}, {0xCA, 2, 0, 2, 2},
+      {0xCB, 0, 2, 2, 2}, {0xCC, 2, 2, 0, 2}, {0xCD, 0, 0, 2, 2}, {0xCE, 2, 2, 2, 2},
+      {0xCF, 1, 0, 2, 2}, {0xD0, 2, 0, 1, 1}, {0xD1, 0, 1, 2, 2}, {0xD2, 0, 2, 1, 1},
+      {0xD3, 2, 0, 0, 1}, {0xD4, 1, 0, 0, 2}, {0xD5, 0, 1, 0, 2}, {0xD6, 0, 2, 0, 1},
+      {0xD7, 2, 2, 1, 1}, {0xD8, 1, 1, 2, 2}, {0xD9, 1, 0, 1, 0}, {0xDA, 0, 1, 0, 1},
   };
   const auto glyphs = source_glyphs();
-  const auto expect_edge = [](const tools::Glyph& g, int arm, bool vertical,
-                              int edge, const char* side) {
+  const auto expect_edge = [](const tools::Glyph& g, int arm, bool vertical, int edge,
+                              const char* side) {
     // The pixels of one edge: along a row for up/down, a column otherwise.
     const int length = vertical ? 6 : 8;
     std::string got, want;

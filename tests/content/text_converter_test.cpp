@@ -31,9 +31,8 @@ std::string numbered(const std::string& text, const std::string& number) {
 // Line 0 of page p as UTF-8, its 45th space kept.
 std::string first_line(const tools::Issue& issue, int p) {
   std::vector<uint8_t> line;
-  for (size_t at = issue.page_table[p]; issue.text_block[at] != tools::line_end &&
-                                        issue.text_block[at] != tools::page_end;
-       ++at) {
+  for (size_t at = issue.page_table[p];
+       issue.text_block[at] != tools::line_end && issue.text_block[at] != tools::page_end; ++at) {
     line.push_back(issue.text_block[at]);
   }
   return tools::utf8_from_mazovia(line);
@@ -42,24 +41,21 @@ std::string first_line(const tools::Issue& issue, int p) {
 TEST(TextConverter, ValidIssueBuildsPageTableAndBlock) {
   tools::Issue issue;
   std::vector<tools::Diagnostic> errors;
-  ASSERT_TRUE(tools::build_issue(fixture::valid_issue(), issue, errors))
-      << all_messages(errors);
+  ASSERT_TRUE(tools::build_issue(fixture::valid_issue(), issue, errors)) << all_messages(errors);
   EXPECT_EQ(issue.page_table[0], 0);
   EXPECT_EQ(issue.page_table[105], issue.text_block.size());
   for (int p = 0; p < 105; ++p) {
     const size_t end = issue.page_table[p + 1];
     ASSERT_GT(end, issue.page_table[p]);
     EXPECT_EQ(issue.text_block[end - 1], tools::page_end) << "page " << p;
-    EXPECT_EQ(tools::page_of_block(issue.text_block, p).size(),
-              end - issue.page_table[p]);
+    EXPECT_EQ(tools::page_of_block(issue.text_block, p).size(), end - issue.page_table[p]);
   }
   // Article 1 is page 2; its first line, converted, with the page number
   // "1/1" ending in column 44 and the closing 45th space.
-  auto expected =
-      *tools::mazovia_from_utf8(numbered("Strona 2, wiersz 0: zażółć jaźń", "1/1"));
+  auto expected = *tools::mazovia_from_utf8(numbered("Strona 2, wiersz 0: zażółć jaźń", "1/1"));
   expected.push_back(tools::line_end);
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
-                         issue.text_block.begin() + issue.page_table[2]));
+  EXPECT_TRUE(
+      std::equal(expected.begin(), expected.end(), issue.text_block.begin() + issue.page_table[2]));
   // Article 13 has pages 65-76: page 66 is its 2nd of 12. The contents pages
   // have no number.
   EXPECT_EQ(first_line(issue, 66), numbered("Strona 66, wiersz 0: zażółć jaźń", "2/12"));
@@ -74,18 +70,17 @@ TEST(TextConverter, ValidIssueBuildsPageTableAndBlock) {
 TEST(TextConverter, LinksComeFromTheContentsLinesAndTheArticlesPages) {
   tools::Issue issue;
   std::vector<tools::Diagnostic> errors;
-  ASSERT_TRUE(tools::build_issue(fixture::valid_issue(), issue, errors))
-      << all_messages(errors);
+  ASSERT_TRUE(tools::build_issue(fixture::valid_issue(), issue, errors)) << all_messages(errors);
   EXPECT_EQ(issue.page_count, 105);
   EXPECT_EQ(issue.article_count, 20);
   const auto link = [&](int e) {
     return std::pair<int, int>(issue.contents_links[e].first_page,
                                issue.contents_links[e].last_page);
   };
-  EXPECT_EQ(link(0), std::pair(0, 1));    // the rows above page 0's first line
-  EXPECT_EQ(link(1), std::pair(0, 1));    // a heading
-  EXPECT_EQ(link(2), std::pair(2, 2));    // article 1, one page
-  EXPECT_EQ(link(13), std::pair(0, 1));   // an empty line
+  EXPECT_EQ(link(0), std::pair(0, 1));     // the rows above page 0's first line
+  EXPECT_EQ(link(1), std::pair(0, 1));     // a heading
+  EXPECT_EQ(link(2), std::pair(2, 2));     // article 1, one page
+  EXPECT_EQ(link(13), std::pair(0, 1));    // an empty line
   EXPECT_EQ(link(17), std::pair(77, 86));  // page 0's last line
   EXPECT_EQ(link(25), std::pair(102, 104));
   EXPECT_EQ(link(34), std::pair(0, 1));
@@ -113,16 +108,16 @@ TEST(TextConverter, ASmallIssueOfItsOwn) {
     for (unsigned char c : title + author) n += (c & 0xC0) != 0x80;
     return title + " " + std::string(44 - n - 2, '.') + " " + author + "\n";
   };
-  const std::string body = "Tekst strony, dosyć długi, by strona\n"
-                           "miała co najmniej sześćdziesiąt siedem\n"
-                           "bajtów, jak każda strona numeru.\n";
+  const std::string body =
+      "Tekst strony, dosyć długi, by strona\n"
+      "miała co najmniej sześćdziesiąt siedem\n"
+      "bajtów, jak każda strona numeru.\n";
   std::vector<tools::SourceText> sources = {
       {"k/text/00-spis.txt", "  NASZ NUMER\n\n\n" + line("Wstęp", "Ala") +
-                                 "\nZapraszamy do lektury!\n@page\n" +
-                                 line("Kod", "Ola") + "\nPozdrowienia dla wszystkich!\n"},
+                                 "\nZapraszamy do lektury!\n@page\n" + line("Kod", "Ola") +
+                                 "\nPozdrowienia dla wszystkich!\n"},
       {"k/text/01-wstep.txt", "@article Wstęp | Ala\n" + body},
-      {"k/text/02-kod.txt", "@article Kod | Ola\n" + body + "@page\n" + body +
-                                "@page\n" + body},
+      {"k/text/02-kod.txt", "@article Kod | Ola\n" + body + "@page\n" + body + "@page\n" + body},
   };
   tools::Issue issue;
   std::vector<tools::Diagnostic> errors;
@@ -189,81 +184,75 @@ const BadCase bad_cases[] = {
     {"LineTooLong",
      [](auto& s) { replace_line(file(s, 3), article_line(1, 2), std::string(45, 'x')); },
      "03-artykul.txt", article_line(1, 2), 10, 3, "45 characters, at most 44"},
-    {"LessThan",
-     [](auto& s) { replace_line(file(s, 1), article_line(0, 0), "a<b"); },
+    {"LessThan", [](auto& s) { replace_line(file(s, 1), article_line(0, 0), "a<b"); },
      "01-artykul.txt", article_line(0, 0), 2, 1, "column 2: character '<'"},
-    {"AtSign",
-     [](auto& s) { replace_line(file(s, 1), article_line(0, 4), "mail@host"); },
+    {"AtSign", [](auto& s) { replace_line(file(s, 1), article_line(0, 4), "mail@host"); },
      "01-artykul.txt", article_line(0, 4), 2, 5, "column 5: character '@'"},
-    {"Tab",
-     [](auto& s) { replace_line(file(s, 2), article_line(2, 1), "a\tb"); },
-     "02-artykul.txt", article_line(2, 1), 5, 2, "use spaces"},
+    {"Tab", [](auto& s) { replace_line(file(s, 2), article_line(2, 1), "a\tb"); }, "02-artykul.txt",
+     article_line(2, 1), 5, 2, "use spaces"},
     {"TypographicQuote",
      [](auto& s) { replace_line(file(s, 4), article_line(0, 9), "\u201Eslowo\u201D"); },
      "04-artykul.txt", article_line(0, 9), 18, 10, "use \""},
-    {"AccentedLetter",
-     [](auto& s) { replace_line(file(s, 5), article_line(0, 0), "café"); },
+    {"AccentedLetter", [](auto& s) { replace_line(file(s, 5), article_line(0, 0), "café"); },
      "05-artykul.txt", article_line(0, 0), 22, 1, "U+00E9"},
-    {"BadUtf8",
-     [](auto& s) { replace_line(file(s, 5), article_line(1, 0), "a\xC3(b"); },
+    {"BadUtf8", [](auto& s) { replace_line(file(s, 5), article_line(1, 0), "a\xC3(b"); },
      "05-artykul.txt", article_line(1, 0), 23, 1, "not valid UTF-8"},
-    {"CrLf",
-     [](auto& s) { replace_line(file(s, 6), article_line(0, 3), "windows\r"); },
+    {"CrLf", [](auto& s) { replace_line(file(s, 6), article_line(0, 3), "windows\r"); },
      "06-artykul.txt", article_line(0, 3), 28, 4, "LF line ends"},
     {"EighteenLines",
-     [](auto& s) {
-       replace_line(file(s, 2), article_line(0, 9),
-                    "a\nb\nc\nd\ne\nf\ng\nh\ni");
-     },
+     [](auto& s) { replace_line(file(s, 2), article_line(0, 9), "a\nb\nc\nd\ne\nf\ng\nh\ni"); },
      "02-artykul.txt", article_line(0, 17), 3, 18, "18 lines on the page"},
     {"PageTooShort",
-     [](auto& s) { file(s, 16) = "@article " + file(s, 16).substr(9, file(s, 16).find('\n') - 9) + "\nkrótko\n"; },
+     [](auto& s) {
+       file(s, 16) = "@article " + file(s, 16).substr(9, file(s, 16).find('\n') - 9) + "\nkrótko\n";
+     },
      "16-artykul.txt", 2, 92, 0, "46 bytes once converted, a page holds 67 to 782"},
     {"EmptyPageAfterArticle",
-     [](auto& s) { file(s, 7).insert(file(s, 7).find('\n') + 1, "@page\n"); },
-     "07-artykul.txt", 2, 29, 0, "has no text"},
-    {"NoArticleLine",
-     [](auto& s) { replace_line(file(s, 8), 1, "zwykły tekst"); },
+     [](auto& s) { file(s, 7).insert(file(s, 7).find('\n') + 1, "@page\n"); }, "07-artykul.txt", 2,
+     29, 0, "has no text"},
+    {"NoArticleLine", [](auto& s) { replace_line(file(s, 8), 1, "zwykły tekst"); },
      "08-artykul.txt", 1, -1, 0, "text before the @article line"},
-    {"UnknownDirective",
-     [](auto& s) { replace_line(file(s, 8), article_line(1, 0), "@strona"); },
+    {"UnknownDirective", [](auto& s) { replace_line(file(s, 8), article_line(1, 0), "@strona"); },
      "08-artykul.txt", article_line(1, 0), -1, 0, "unknown directive \"@strona\""},
-    {"MissingFile",
-     [](auto& s) { s.erase(s.begin() + 12); },
-     "12-*.txt", 0, -1, 0, "missing: no file for article 12 (the articles are numbered from 01 without gaps"},
-    {"NoContents",
-     [](auto& s) { s.erase(s.begin()); },
-     "00-*.txt", 0, -1, 0, "missing: no file for the two contents pages"},
-    {"ContentsOfOnePage",
-     [](auto& s) { replace_line(file(s, 0), 18, ""); },  // the @page line
+    {"MissingFile", [](auto& s) { s.erase(s.begin() + 12); }, "12-*.txt", 0, -1, 0,
+     "missing: no file for article 12 (the articles are numbered from 01 without gaps"},
+    {"NoContents", [](auto& s) { s.erase(s.begin()); }, "00-*.txt", 0, -1, 0,
+     "missing: no file for the two contents pages"},
+    {"ContentsOfOnePage", [](auto& s) { replace_line(file(s, 0), 18, ""); },  // the @page line
      "00-contents.txt", 0, -1, 0, "1 page; the contents are two pages"},
     {"ArticleWithoutContentsLine",
-     [](auto& s) { s.push_back({"text/21-dodatek.txt", "@article Dodatek | Ćma\ntekst\n" + std::string(70, 'x').substr(0, 40) + "\n"}); },
-     "21-dodatek.txt", 0, -1, 0, "no line of the contents opens this article: the contents has 20 article lines"},
+     [](auto& s) {
+       s.push_back({"text/21-dodatek.txt",
+                    "@article Dodatek | Ćma\ntekst\n" + std::string(70, 'x').substr(0, 40) + "\n"});
+     },
+     "21-dodatek.txt", 0, -1, 0,
+     "no line of the contents opens this article: the contents has 20 article lines"},
     {"ContentsLineWithoutArticle",
-     [](auto& s) { file(s, 0) += "\nDodatek ............................... Ćma\n"; },  // page 1 line 9
-     "00-contents.txt", 28, 1, 10, "an article line (a leader of dots), but there is no file 21-*.txt"},
+     [](auto& s) {
+       file(s, 0) += "\nDodatek ............................... Ćma\n";
+     },  // page 1 line 9
+     "00-contents.txt", 28, 1, 10,
+     "an article line (a leader of dots), but there is no file 21-*.txt"},
     {"MorePagesThanTheIssueHolds",
      [](auto& s) {
        std::string& t = file(s, 20);  // pages 102-104: three more
        t += "@page\nStrona 105: dalej\n" + std::string(70, 'y').substr(0, 40) + "\n";
      },
-     "20-artykul.txt", 0, -1, 0, "pages 102-105 (4 pages): past page 104; an issue has at most 105 pages"},
+     "20-artykul.txt", 0, -1, 0,
+     "pages 102-105 (4 pages): past page 104; an issue has at most 105 pages"},
     {"BadFileName",
-     [](auto& s) { s.push_back({"text/5-extra.txt", "x\n"}); },
+     [](auto& s) {
+       s.push_back({"text/5-extra.txt", "x\n"});
+     },
      "5-extra.txt", 0, -1, 0, "not a text source name"},
     {"ContentsAuthorWrong",
-     [](auto& s) {
-       replace_line(file(s, 0), 4,
-                    "Artykuł numer 3 ........................ Kret");
-     },
+     [](auto& s) { replace_line(file(s, 0), 4, "Artykuł numer 3 ........................ Kret"); },
      "00-contents.txt", 4, 0, 4, "expected \"Artykuł numer 3 ... Ćma\""},
-    {"ContentsLineShort",
-     [](auto& s) { replace_line(file(s, 0), 2, "Artykuł numer 1 ..... Ćma"); },
+    {"ContentsLineShort", [](auto& s) { replace_line(file(s, 0), 2, "Artykuł numer 1 ..... Ćma"); },
      "00-contents.txt", 2, 0, 2, "an article line has 44 characters, this one 25"},
     {"HeadingWithALeaderIsAnArticleLine",
-     [](auto& s) { replace_line(file(s, 0), 1, "Spis ........ rzeczy"); },
-     "00-contents.txt", 1, 0, 1, "an article line has 44 characters, this one 20"},
+     [](auto& s) { replace_line(file(s, 0), 1, "Spis ........ rzeczy"); }, "00-contents.txt", 1, 0,
+     1, "an article line has 44 characters, this one 20"},
     {"BlockTooLarge",
      [](auto& s) {
        // Every article page full: 782 bytes, its first line short enough for
@@ -316,13 +305,11 @@ const BadCase bad_cases[] = {
        replace_line(file(s, 1), article_line(0, 2), "Ekran ma 64");
        replace_line(file(s, 1), article_line(0, 3), "000 punktów.");
      },
-     "01-artykul.txt", article_line(0, 2), 2, 3,
-     "the number \"64 000\" is split over two lines"},
+     "01-artykul.txt", article_line(0, 2), 2, 3, "the number \"64 000\" is split over two lines"},
     {"OneLetterWordEndsLine",
      [](auto& s) { replace_line(file(s, 1), article_line(0, 4), "Kod, grafika i"); },
      "01-artykul.txt", article_line(0, 4), 2, 5, "the one-letter word \"i\" ends the line"},
-    {"LoneWordEndsPage",
-     [](auto& s) { replace_line(file(s, 2), article_line(0, 9), "F."); },
+    {"LoneWordEndsPage", [](auto& s) { replace_line(file(s, 2), article_line(0, 9), "F."); },
      "02-artykul.txt", article_line(0, 9), 3, 10, "\"F.\" alone ends the page"},
     {"ListingRunsOverPageEnd",
      [](auto& s) {
@@ -337,9 +324,7 @@ const BadCase bad_cases[] = {
      },
      "02-artykul.txt", article_line(0, 9), 3, 10, "a listing or table runs over the end"},
     {"NoRoomForPageNumber",
-     [](auto& s) {
-       replace_line(file(s, 13), article_line(9, 0), std::string(38, 'x'));
-     },
+     [](auto& s) { replace_line(file(s, 13), article_line(9, 0), std::string(38, 'x')); },
      "13-artykul.txt", article_line(9, 0), 74, 1,
      "the page number \"10/12\" stands at the right end of this line: its text "
      "may run to column 37, not 38"},
@@ -366,9 +351,9 @@ TEST_P(BadInput, IsStoppedWithFilePageAndLine) {
       found = true;
     }
   }
-  EXPECT_TRUE(found) << "wanted " << c.file << ":" << c.file_line << " page "
-                     << c.page << " line " << c.line << ": " << c.message
-                     << "\ngot:\n" << all_messages(errors);
+  EXPECT_TRUE(found) << "wanted " << c.file << ":" << c.file_line << " page " << c.page << " line "
+                     << c.line << ": " << c.message << "\ngot:\n"
+                     << all_messages(errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextConverter, BadInput, testing::ValuesIn(bad_cases),
@@ -411,8 +396,7 @@ TEST(PagePrinter, PrintsPagesBackAsWritten) {
   tools::Issue issue;
   std::vector<tools::Diagnostic> errors;
   ASSERT_TRUE(tools::build_issue(sources, issue, errors)) << all_messages(errors);
-  const std::string printed =
-      tools::print_page(tools::page_of_block(issue.text_block, 2));
+  const std::string printed = tools::print_page(tools::page_of_block(issue.text_block, 2));
   // The source of page 2, the article's lines after @article, with the page
   // number on its blank first line.
   const std::string& text = file(sources, 1);
@@ -422,8 +406,7 @@ TEST(PagePrinter, PrintsPagesBackAsWritten) {
   EXPECT_EQ(printed, first + source);
   // The contents pages too, with their blank lines and dotted leaders.
   const std::string& contents = file(sources, 0);
-  EXPECT_EQ(tools::print_page(tools::page_of_block(issue.text_block, 0)) +
-                "@page\n" +
+  EXPECT_EQ(tools::print_page(tools::page_of_block(issue.text_block, 0)) + "@page\n" +
                 tools::print_page(tools::page_of_block(issue.text_block, 1)),
             contents);
   EXPECT_TRUE(tools::page_of_block(issue.text_block, 105).empty());

@@ -39,9 +39,7 @@ DisplayTest::DisplayTest() {
 platform::FarPtr DisplayTest::compose() const {
   return {display::screen_buffers.compose_buffer, 0};
 }
-platform::FarPtr DisplayTest::text() const {
-  return {display::screen_buffers.text_buffer, 0};
-}
+platform::FarPtr DisplayTest::text() const { return {display::screen_buffers.text_buffer, 0}; }
 platform::FarPtr DisplayTest::background() const {
   return {display::screen_buffers.background_buffer, 0};
 }
@@ -55,8 +53,7 @@ std::vector<uint8_t> DisplayTest::bytes(platform::FarPtr p, uint32_t count) {
 platform::FarPtr DisplayTest::place(const std::vector<uint8_t>& data) {
   const uint16_t paragraphs = static_cast<uint16_t>((data.size() + 15) / 16 + 1);
   const platform::FarPtr at{allocate(paragraphs), 0};
-  std::memcpy(pc->memory().data() + platform::linear_address(at), data.data(),
-              data.size());
+  std::memcpy(pc->memory().data() + platform::linear_address(at), data.data(), data.size());
   return at;
 }
 
@@ -71,8 +68,7 @@ platform::FarPtr DisplayTest::marked_buffer(uint8_t marker) {
 }
 
 std::vector<uint8_t> DisplayTest::decoded_font_sheet() {
-  display::load_picture(content::font_sheet(), content::font_sheet_size(),
-                        marked_buffer(0));
+  display::load_picture(content::font_sheet(), content::font_sheet_size(), marked_buffer(0));
   return image(scratch_);
 }
 

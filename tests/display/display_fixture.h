@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/test_machine.h"
 #include "platform/far_ptr.h"
+#include "tests/support/test_machine.h"
 
 namespace display_test {
 

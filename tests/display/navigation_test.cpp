@@ -45,12 +45,32 @@ const NavigationCase navigation_cases[] = {
     {"page 1 below its text opens nothing", {1, 0, 1}, left, 100, 59 + 12 * 8, {1, 0, 1}},
     {"the contents area is not active on an article", {80, 77, 86}, left, 100, 100, {80, 77, 86}},
     {"next arrow turns an article's page", {80, 77, 86}, left, 10, 150, {81, 77, 86}},
-    {"next arrow on the article's last page does nothing", {86, 77, 86}, left, 10, 150, {86, 77, 86}},
-    {"previous arrow on the article's first page does nothing", {77, 77, 86}, left, 10, 90, {77, 77, 86}},
+    {"next arrow on the article's last page does nothing",
+     {86, 77, 86},
+     left,
+     10,
+     150,
+     {86, 77, 86}},
+    {"previous arrow on the article's first page does nothing",
+     {77, 77, 86},
+     left,
+     10,
+     90,
+     {77, 77, 86}},
     {"a one-page article turns neither way (next)", {2, 2, 2}, left, 10, 150, {2, 2, 2}},
     {"a one-page article turns neither way (previous)", {2, 2, 2}, left, 10, 90, {2, 2, 2}},
-    {"right button on an article returns to contents page 0", {81, 77, 86}, right, 200, 100, {0, 0, 1}},
-    {"left and right together: only the right action", {81, 77, 86}, left | right, 10, 150, {0, 0, 1}},
+    {"right button on an article returns to contents page 0",
+     {81, 77, 86},
+     right,
+     200,
+     100,
+     {0, 0, 1}},
+    {"left and right together: only the right action",
+     {81, 77, 86},
+     left | right,
+     10,
+     150,
+     {0, 0, 1}},
     {"the middle button acts as the left one", {0, 0, 1}, middle, 10, 150, {1, 0, 1}},
     {"no button, no action", {0, 0, 1}, 0, 10, 150, {0, 0, 1}},
     // Arrow field borders.
@@ -77,8 +97,7 @@ const NavigationCase navigation_cases[] = {
 
 void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.name; }
 
-class NavigationTest : public DisplayTest,
-                       public ::testing::WithParamInterface<NavigationCase> {};
+class NavigationTest : public DisplayTest, public ::testing::WithParamInterface<NavigationCase> {};
 
 TEST_P(NavigationTest, PollActsOnTheFieldUnderThePointer) {
   const NavigationCase& c = GetParam();
@@ -117,7 +136,8 @@ TEST_F(DisplayTest, PageStaysWithinItsArticleOverALongRandomSession) {
       x = field_x[choice % 3];
       if (field_y[choice % 3] != 0) y = field_y[choice % 3];
     }
-    uint16_t buttons = static_cast<uint16_t>(pick(random) < 5 ? left : (pick(random) < 5 ? middle : right));
+    uint16_t buttons =
+        static_cast<uint16_t>(pick(random) < 5 ? left : (pick(random) < 5 ? middle : right));
     if (display::page_variables.current_page <= 1 && (buttons & right) != 0) buttons = left;
     pc->set_mouse_position(x, y);
     pc->set_mouse_buttons(buttons);

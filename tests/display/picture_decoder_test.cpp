@@ -17,7 +17,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void append(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+void append(Bytes& out, const std::string& text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
 void append_be32(Bytes& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
@@ -65,12 +67,14 @@ class PictureDecoderTest : public DisplayTest {
 };
 
 TEST_F(PictureDecoderTest, ProperPictureDecodesAndLoadsPalette) {
-  const Bytes source = picture({{"BMHD", Bytes(20)}, {"CMAP", palette_ramp()}, {"BODY", simple_body()}});
+  const Bytes source =
+      picture({{"BMHD", Bytes(20)}, {"CMAP", palette_ramp()}, {"BODY", simple_body()}});
   const platform::FarPtr target = marked_target();
   display::load_picture_with_palette(place(source), static_cast<uint16_t>(source.size()), target);
   const Bytes out = bytes(target, 65536);
   for (uint32_t i = 0; i < 64000; i += 997) ASSERT_EQ(out[i], (i / 128) & 0xFF) << i;
-  for (uint32_t i = 64000; i < 65536; ++i) ASSERT_EQ(out[i], 0xAA) << "written past the image at " << i;
+  for (uint32_t i = 64000; i < 65536; ++i)
+    ASSERT_EQ(out[i], 0xAA) << "written past the image at " << i;
   // Palette bytes 0..3 reach the DAC as 0 and 252..255 as 63.
   const auto d = dac();
   EXPECT_EQ(d[0], 0);
@@ -83,7 +87,8 @@ TEST_F(PictureDecoderTest, ProperPictureDecodesAndLoadsPalette) {
 
 TEST_F(PictureDecoderTest, PaletteUploadIsIndexZeroThenAllBytesInOrder) {
   const Bytes source = picture({{"CMAP", palette_ramp()}, {"BODY", simple_body()}});
-  display::load_picture_with_palette(place(source), static_cast<uint16_t>(source.size()), marked_target());
+  display::load_picture_with_palette(place(source), static_cast<uint16_t>(source.size()),
+                                     marked_target());
   std::vector<std::pair<uint16_t, uint16_t>> dac_writes;
   for (const auto& access : pc.ports()) {
     if (access.output && (access.port == 0x3C8 || access.port == 0x3C9)) {
@@ -93,7 +98,8 @@ TEST_F(PictureDecoderTest, PaletteUploadIsIndexZeroThenAllBytesInOrder) {
   ASSERT_EQ(dac_writes.size(), 769u);
   EXPECT_EQ(dac_writes[0], std::make_pair(uint16_t{0x3C8}, uint16_t{0}));
   for (int i = 0; i < 768; ++i) {
-    ASSERT_EQ(dac_writes[1 + i], std::make_pair(uint16_t{0x3C9}, static_cast<uint16_t>((i & 0xFF) >> 2)));
+    ASSERT_EQ(dac_writes[1 + i],
+              std::make_pair(uint16_t{0x3C9}, static_cast<uint16_t>((i & 0xFF) >> 2)));
   }
 }
 
@@ -111,8 +117,7 @@ struct ScanCase {
   bool decoded;
 };
 
-class TagScanTest : public PictureDecoderTest,
-                    public ::testing::WithParamInterface<int> {};
+class TagScanTest : public PictureDecoderTest, public ::testing::WithParamInterface<int> {};
 
 std::vector<ScanCase> scan_cases() {
   Bytes bad_cm = picture({{"CMXX", Bytes(4)}, {"CMAP", palette_ramp()}, {"BODY", simple_body()}});
@@ -141,7 +146,8 @@ TEST_P(TagScanTest, FailedScanLeavesTargetAsItWas) {
   SCOPED_TRACE(c.name);
   const auto dac_before = dac();
   const platform::FarPtr target = marked_target();
-  display::load_picture_with_palette(place(c.source), static_cast<uint16_t>(c.source.size()), target);
+  display::load_picture_with_palette(place(c.source), static_cast<uint16_t>(c.source.size()),
+                                     target);
   EXPECT_EQ(dac() != dac_before, c.palette_loaded);
   const Bytes out = bytes(target, 64000);
   EXPECT_EQ(out != Bytes(64000, 0xAA), c.decoded);
@@ -159,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagScanTest, ::testing::Range(0, 5));
 display::TagScan reference_scan(const Bytes& source, const display::PictureTag& tag) {
   for (size_t at = 0; at + 2 <= source.size() && at + 2 <= 10000; at += 2) {
     if (source[at] != tag.first[0] || source[at + 1] != tag.first[1]) continue;
-    if (at + 4 > source.size() || source[at + 2] != tag.second[0] || source[at + 3] != tag.second[1]) return {};
+    if (at + 4 > source.size() || source[at + 2] != tag.second[0] ||
+        source[at + 3] != tag.second[1])
+      return {};
     return {true, static_cast<uint16_t>(at)};
   }
   return {};
@@ -177,7 +185,8 @@ TEST_F(PictureDecoderTest, TagScanFindsTheFirstEvenPairWhereverItLies) {
     const platform::FarPtr placed = place(Bytes(size));
     for (const size_t at : places) {
       for (const bool lone_half_before : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "tag at " << at << " of " << size << (lone_half_before ? ", BO before" : ""));
+        SCOPED_TRACE(testing::Message() << "tag at " << at << " of " << size
+                                        << (lone_half_before ? ", BO before" : ""));
         Bytes source(size, 'O');  // "OB" pairs hold no "BO"
         for (size_t i = 1; i < size; i += 2) source[i] = 'B';
         const Bytes tag{'B', 'O', 'D', 'Y'};
@@ -259,7 +268,8 @@ Bytes reference_decode(const Bytes& source, Bytes target) {
   while (out < 64000 && in < source.size()) {
     const auto control = static_cast<int8_t>(source[in++]);
     if (control >= 0) {
-      for (int i = 0; i <= control && out < 64000 && in < source.size(); ++i) target[out++] = source[in++];
+      for (int i = 0; i <= control && out < 64000 && in < source.size(); ++i)
+        target[out++] = source[in++];
     } else if (control != -128) {
       if (in >= source.size()) break;
       const uint8_t value = source[in++];
@@ -309,7 +319,8 @@ TEST_F(PictureDecoderTest, MixedPacketsDecodeAsPlainByteRun1AtEveryCut) {
     // that must not be read.
     const platform::FarPtr placed = place(body);
     for (const size_t size : sizes) {
-      SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << size << " of " << body.size() << " bytes");
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << c.seed << ", " << size << " of " << body.size() << " bytes");
       const Bytes source(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(size));
       const platform::FarPtr target = marked_target();
       const Bytes expected = reference_decode(source, bytes(target, 65536));
@@ -324,7 +335,8 @@ TEST_F(PictureDecoderTest, EmbeddedPicturesHoldWhatTheScreenNeeds) {
   for (const uint8_t pixel : decoded_font_sheet()) ASSERT_TRUE(pixel == 53 || pixel == 9);
   // The background: the text window and its margin are paper.
   const platform::FarPtr target = marked_target();
-  display::load_picture_with_palette(content::background_picture(), content::background_picture_size(), target);
+  display::load_picture_with_palette(content::background_picture(),
+                                     content::background_picture_size(), target);
   const Bytes out = bytes(target, 64000);
   for (int y = 57; y <= 196; ++y)
     for (int x = 38; x <= 305; ++x) ASSERT_EQ(out[y * 320 + x], 53) << x << "," << y;

@@ -179,9 +179,12 @@ std::string read_wav(const std::string& path, Audio& audio) {
 Audio slice(const Audio& audio, double from_seconds, double seconds) {
   Audio part;
   part.rate_hz = audio.rate_hz;
-  const size_t from = std::min(audio.samples.size(), static_cast<size_t>(from_seconds * audio.rate_hz));
-  const size_t count = std::min(audio.samples.size() - from, static_cast<size_t>(seconds * audio.rate_hz));
-  part.samples.assign(audio.samples.begin() + long(from), audio.samples.begin() + long(from + count));
+  const size_t from =
+      std::min(audio.samples.size(), static_cast<size_t>(from_seconds * audio.rate_hz));
+  const size_t count =
+      std::min(audio.samples.size() - from, static_cast<size_t>(seconds * audio.rate_hz));
+  part.samples.assign(audio.samples.begin() + long(from),
+                      audio.samples.begin() + long(from + count));
   return part;
 }
 
@@ -222,18 +225,20 @@ TuneComparison compare_tunes(const Audio& shorter, const Audio& longer) {
   char line[256];
 
   size_t lead_in = 0;
-  while (lead_in < a.size() && *std::max_element(a[lead_in].begin(), a[lead_in].end()) < silent_db) {
+  while (lead_in < a.size() &&
+         *std::max_element(a[lead_in].begin(), a[lead_in].end()) < silent_db) {
     ++lead_in;
   }
   a.erase(a.begin(), a.begin() + long(lead_in));
   result.lead_in_seconds = double(lead_in) * window_seconds;
   const auto windows_per_segment = static_cast<size_t>(segment_seconds / window_seconds);
   if (a.size() < 2 * windows_per_segment || a.size() > b.size()) {
-    std::snprintf(line, sizeof line,
-                  "%.2f s of sound (after %.2f s of silence) and %.2f s: the first must be at least %.0f s "
-                  "and not longer than the second\n",
-                  double(a.size()) * window_seconds, result.lead_in_seconds, longer.seconds(),
-                  2 * segment_seconds);
+    std::snprintf(
+        line, sizeof line,
+        "%.2f s of sound (after %.2f s of silence) and %.2f s: the first must be at least %.0f s "
+        "and not longer than the second\n",
+        double(a.size()) * window_seconds, result.lead_in_seconds, longer.seconds(),
+        2 * segment_seconds);
     result.report = line;
     return result;
   }
@@ -258,7 +263,8 @@ TuneComparison compare_tunes(const Audio& shorter, const Audio& longer) {
     }
   }
   result.offset_seconds = double(best_lag) * window_seconds;
-  std::snprintf(line, sizeof line, "%.2f s of sound after %.2f s of silence, placed at %.2f s of %.2f s\n",
+  std::snprintf(line, sizeof line,
+                "%.2f s of sound after %.2f s of silence, placed at %.2f s of %.2f s\n",
                 double(a.size()) * window_seconds, result.lead_in_seconds, result.offset_seconds,
                 longer.seconds());
   result.report = line;
@@ -277,15 +283,19 @@ TuneComparison compare_tunes(const Audio& shorter, const Audio& longer) {
     result.envelope_correlation[band] = r;
     const bool ok = sound && r >= minimum_correlation;
     same = same && ok;
-    std::snprintf(line, sizeof line, "  %-10s loudest %6.1f / %6.1f dB, envelopes correlate %.3f (at least %.2f)%s\n",
+    std::snprintf(line, sizeof line,
+                  "  %-10s loudest %6.1f / %6.1f dB, envelopes correlate %.3f (at least %.2f)%s\n",
                   band_edges[band].name, loudest_a, loudest_b, r, minimum_correlation,
-                  ok ? "" : sound ? "  <- differ" : "  <- silent");
+                  ok      ? ""
+                  : sound ? "  <- differ"
+                          : "  <- silent");
     result.report += line;
   }
 
   // Notes: each whole segment's semitone spectrum, up to one gain.
   const double start_a = result.lead_in_seconds, start_b = result.offset_seconds;
-  for (double t = 0; t + segment_seconds <= double(a.size()) * window_seconds; t += segment_seconds) {
+  for (double t = 0; t + segment_seconds <= double(a.size()) * window_seconds;
+       t += segment_seconds) {
     const std::vector<double> sa = semitone_spectrum(shorter, start_a + t, segment_seconds);
     const std::vector<double> sb = semitone_spectrum(longer, start_b + t, segment_seconds);
     std::vector<double> difference(spectrum_bins);
@@ -296,8 +306,8 @@ TuneComparison compare_tunes(const Audio& shorter, const Audio& longer) {
     // The worst bin among those that carry notes (near the loudest of
     // either): one instrument missing leaves most bins alone but takes a
     // few of these far out.
-    const double loudest = std::max(*std::max_element(sa.begin(), sa.end()),
-                                    *std::max_element(sb.begin(), sb.end()));
+    const double loudest =
+        std::max(*std::max_element(sa.begin(), sa.end()), *std::max_element(sb.begin(), sb.end()));
     double squares = 0;
     int worst = -1;
     for (int i = 0; i < spectrum_bins; ++i) {
@@ -321,7 +331,9 @@ TuneComparison compare_tunes(const Audio& shorter, const Audio& longer) {
                   t, t + segment_seconds, error, maximum_spectrum_error_db,
                   lowest_bin_hz * std::pow(2, worst / 12.0), difference[worst] - gain,
                   maximum_bin_error_db,
-                  ok ? "" : sound ? "  <- differ" : "  <- silent");
+                  ok      ? ""
+                  : sound ? "  <- differ"
+                          : "  <- silent");
     result.report += line;
   }
   result.same = same;

@@ -24,7 +24,8 @@ Audio as_another_card(const Audio& audio, uint32_t rate_hz, float gain) {
   for (double at = 0; at + 1 < double(audio.samples.size()); at += step) {
     const size_t i = static_cast<size_t>(at);
     const double f = at - double(i);
-    out.samples.push_back(gain * static_cast<float>(audio.samples[i] * (1 - f) + audio.samples[i + 1] * f));
+    out.samples.push_back(
+        gain * static_cast<float>(audio.samples[i] * (1 - f) + audio.samples[i + 1] * f));
   }
   return out;
 }
@@ -33,7 +34,8 @@ Audio as_another_card(const Audio& audio, uint32_t rate_hz, float gain) {
 Audio record(const std::vector<uint8_t>& module) {
   HostedRun run;
   const auto frames = static_cast<unsigned>(recorded_seconds * retraces_per_second);
-  std::vector<std::string> arguments{"--frames", std::to_string(frames), "--record-audio", "@tune.wav"};
+  std::vector<std::string> arguments{"--frames", std::to_string(frames), "--record-audio",
+                                     "@tune.wav"};
   run_hosted({DISKMAG_PATH, module, "", arguments}, run);
   EXPECT_EQ(run.finished.status, 0) << run.finished;
   Audio audio;
@@ -101,11 +103,12 @@ TEST_F(TuneComparisonTest, SilenceOnEitherSideDiffers) {
   Audio silence;
   silence.rate_hz = 44100;
   silence.samples.assign(static_cast<size_t>(recorded_seconds * 44100), 0.0f);
-  const TuneComparison silent_capture = compare_tunes(slice(silence, 0, capture_seconds), *reference_);
+  const TuneComparison silent_capture =
+      compare_tunes(slice(silence, 0, capture_seconds), *reference_);
   EXPECT_FALSE(silent_capture.same) << silent_capture.report;
-  const TuneComparison silent_reference =
-      compare_tunes(as_another_card(slice(*reference_, capture_from_seconds, capture_seconds), 44100, 1.0f),
-                    silence);
+  const TuneComparison silent_reference = compare_tunes(
+      as_another_card(slice(*reference_, capture_from_seconds, capture_seconds), 44100, 1.0f),
+      silence);
   EXPECT_FALSE(silent_reference.same) << silent_reference.report;
 }
 

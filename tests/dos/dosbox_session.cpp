@@ -50,7 +50,8 @@ std::string batch_file(const std::vector<std::string>& commands) {
 
 uint32_t le32(const std::string& bytes, size_t at) {
   uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
   return v;
 }
 
@@ -77,7 +78,8 @@ void DosBoxSession::start(const DosBoxMachine& machine, const std::vector<std::s
   std::ofstream(folder_ / "dosbox.conf") << configuration(machine, drive_, captures_);
   // Its own home: DOSBox writes a configuration of its own there.
   dosbox_ = std::make_unique<Child>(
-      std::vector<std::string>{DOSBOX_PATH, "-conf", (folder_ / "dosbox.conf").string(), "-noconsole"},
+      std::vector<std::string>{DOSBOX_PATH, "-conf", (folder_ / "dosbox.conf").string(),
+                               "-noconsole"},
       std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
                                "HOME=" + folder_.string()});
 }
@@ -98,10 +100,14 @@ void DosBoxSession::start(const DosBoxMachine& machine, const std::vector<std::s
 ::testing::AssertionResult DosBoxSession::wait_for_window(const std::string& program) {
   std::string geometry;
   // DOSBox names the program it runs in its title.
-  auto found = wait_until(*dosbox_, "DOSBox's window running " + program, [&] {
-    return xdotool({"search", "--name", "^DOSBox.*Program: +" + program, "getwindowgeometry", "--shell"},
-                   &geometry);
-  }, dosbox_wait_ms, 100);
+  auto found = wait_until(
+      *dosbox_, "DOSBox's window running " + program,
+      [&] {
+        return xdotool(
+            {"search", "--name", "^DOSBox.*Program: +" + program, "getwindowgeometry", "--shell"},
+            &geometry);
+      },
+      dosbox_wait_ms, 100);
   if (!found) return found;
   std::istringstream lines(geometry);
   for (std::string line; std::getline(lines, line);) {
@@ -136,24 +142,28 @@ std::vector<fs::path> DosBoxSession::captures(const std::string& extension) cons
   auto pressed = xdotool({"keydown", "ctrl", "key", "F5", "keyup", "ctrl"});
   if (!pressed) return pressed;
   auto pressed_at = std::chrono::steady_clock::now();
-  return wait_until(*dosbox_, "DOSBox's screenshot", [&] {
-    const std::vector<fs::path> shots = captures(".png");
-    if (shots.size() <= before) {
-      if (std::chrono::steady_clock::now() - pressed_at > std::chrono::seconds(5)) {
-        xdotool({"keydown", "ctrl", "key", "F5", "keyup", "ctrl"});
-        pressed_at = std::chrono::steady_clock::now();
-      }
-      return false;
-    }
-    image = host::read_png(shots.back().string());  // whole once it reads
-    return image.error.empty();
-  }, dosbox_wait_ms, 50);
+  return wait_until(
+      *dosbox_, "DOSBox's screenshot",
+      [&] {
+        const std::vector<fs::path> shots = captures(".png");
+        if (shots.size() <= before) {
+          if (std::chrono::steady_clock::now() - pressed_at > std::chrono::seconds(5)) {
+            xdotool({"keydown", "ctrl", "key", "F5", "keyup", "ctrl"});
+            pressed_at = std::chrono::steady_clock::now();
+          }
+          return false;
+        }
+        image = host::read_png(shots.back().string());  // whole once it reads
+        return image.error.empty();
+      },
+      dosbox_wait_ms, 50);
 }
 
 ::testing::AssertionResult DosBoxSession::screenshot_until(
     const std::string& what, const std::function<bool(const host::PngImage&)>& wanted,
     host::PngImage& image) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dosbox_wait_ms);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(dosbox_wait_ms);
   while (true) {
     auto taken = screenshot(image);
     if (!taken) return taken;
@@ -169,24 +179,31 @@ std::vector<fs::path> DosBoxSession::captures(const std::string& extension) cons
   auto pressed = xdotool({"keydown", "ctrl", "key", "F6", "keyup", "ctrl"});
   if (!pressed) return pressed;
   fs::path wave;
-  const auto wanted_bytes = static_cast<uintmax_t>(wav_header_bytes + seconds * capture_rate_hz * 4);
-  auto recorded = wait_until(*dosbox_, "a wave capture of " + std::to_string(seconds) + " s", [&] {
-    const std::vector<fs::path> waves = captures(".wav");
-    if (waves.empty()) return false;
-    wave = waves.back();
-    std::error_code error;
-    const uintmax_t size = fs::file_size(wave, error);
-    return !error && size >= wanted_bytes;
-  }, dosbox_wait_ms + static_cast<int>(seconds * 4000), 50);
+  const auto wanted_bytes =
+      static_cast<uintmax_t>(wav_header_bytes + seconds * capture_rate_hz * 4);
+  auto recorded = wait_until(
+      *dosbox_, "a wave capture of " + std::to_string(seconds) + " s",
+      [&] {
+        const std::vector<fs::path> waves = captures(".wav");
+        if (waves.empty()) return false;
+        wave = waves.back();
+        std::error_code error;
+        const uintmax_t size = fs::file_size(wave, error);
+        return !error && size >= wanted_bytes;
+      },
+      dosbox_wait_ms + static_cast<int>(seconds * 4000), 50);
   if (!recorded) return recorded;
   pressed = xdotool({"keydown", "ctrl", "key", "F6", "keyup", "ctrl"});
   if (!pressed) return pressed;
   // Closed: the header's data size says what the file holds.
-  auto closed = wait_until(*dosbox_, "the wave capture closed", [&] {
-    const std::string bytes = host::test::read_file(wave.string());
-    return bytes.size() >= wav_header_bytes && le32(bytes, 40) != 0 &&
-           le32(bytes, 40) + wav_header_bytes <= bytes.size();
-  }, dosbox_wait_ms, 50);
+  auto closed = wait_until(
+      *dosbox_, "the wave capture closed",
+      [&] {
+        const std::string bytes = host::test::read_file(wave.string());
+        return bytes.size() >= wav_header_bytes && le32(bytes, 40) != 0 &&
+               le32(bytes, 40) + wav_header_bytes <= bytes.size();
+      },
+      dosbox_wait_ms, 50);
   if (!closed) return closed;
   const std::string error = read_wav(wave.string(), audio);
   if (!error.empty()) return ::testing::AssertionFailure() << error;
@@ -196,7 +213,8 @@ std::vector<fs::path> DosBoxSession::captures(const std::string& extension) cons
 ::testing::AssertionResult DosBoxSession::right_click_until_it_ends() {
   auto pressed = xdotool({"mousedown", "3"});
   if (!pressed) return pressed;
-  const auto ended = wait_until(*dosbox_, "DOSBox ending", [] { return false; }, dosbox_wait_ms, 50);
+  const auto ended = wait_until(
+      *dosbox_, "DOSBox ending", [] { return false; }, dosbox_wait_ms, 50);
   xdotool({"mouseup", "3"});
   // "The child ended first" is what is waited for here.
   if (dosbox_->ended()) return ::testing::AssertionSuccess();

@@ -59,9 +59,9 @@ class DosBoxSession {
   ::testing::AssertionResult screenshot(host::PngImage& image);
   // Screenshots one after another until `wanted` holds for one; `image` is
   // the last one taken.
-  ::testing::AssertionResult screenshot_until(const std::string& what,
-                                              const std::function<bool(const host::PngImage&)>& wanted,
-                                              host::PngImage& image);
+  ::testing::AssertionResult screenshot_until(
+      const std::string& what, const std::function<bool(const host::PngImage&)>& wanted,
+      host::PngImage& image);
   // Ctrl+F6, `seconds` of DOSBox's own (machine) time, Ctrl+F6 again, and
   // the capture read once DOSBox has closed it.
   ::testing::AssertionResult capture_audio(double seconds, Audio& audio);

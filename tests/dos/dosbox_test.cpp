@@ -49,9 +49,10 @@ struct Outcome {
 };
 
 std::string copy_programs(const fs::path& drive) {
-  for (const auto& [from, name] : {std::pair<fs::path, std::string>{fs::path(DOS_PROGRAM_DIR) / "DISKMAG.EXE", "DISKMAG.EXE"},
-                                   {fs::path(DOS_PROGRAM_DIR) / "TORMIEL.MO4", "TORMIEL.MO4"},
-                                   {fs::path(DOS_MEMORY_PROBE), "MEMPROBE.EXE"}}) {
+  for (const auto& [from, name] :
+       {std::pair<fs::path, std::string>{fs::path(DOS_PROGRAM_DIR) / "DISKMAG.EXE", "DISKMAG.EXE"},
+        {fs::path(DOS_PROGRAM_DIR) / "TORMIEL.MO4", "TORMIEL.MO4"},
+        {fs::path(DOS_MEMORY_PROBE), "MEMPROBE.EXE"}}) {
     std::error_code error;
     fs::copy_file(from, drive / name, error);
     if (error) return from.string() + ": " + error.message() + " (build it with ./build.sh dos)";
@@ -67,10 +68,13 @@ void run_hosted_side(Outcome& o, const std::vector<uint8_t>& tune) {
   const std::string script = "1 move 10 150\n" + std::to_string(hosted_right_click_frame) +
                              " press right\n" + std::to_string(hosted_right_click_frame + 2) +
                              " release right\n";
-  run_hosted({DISKMAG_PATH, tune, script,
-              {"--frames", std::to_string(hosted_right_click_frame + 100), "--screenshot",
-               std::to_string(hosted_screenshot_frame) + ":@contents.png", "--record-audio", "@tune.wav"}},
-             magazine);
+  run_hosted(
+      {DISKMAG_PATH,
+       tune,
+       script,
+       {"--frames", std::to_string(hosted_right_click_frame + 100), "--screenshot",
+        std::to_string(hosted_screenshot_frame) + ":@contents.png", "--record-audio", "@tune.wav"}},
+      magazine);
   o.hosted_status = magazine.finished.status;
   o.hosted_console = magazine.finished.out;
   o.hosted_screen = host::read_png(magazine.folder + "/contents.png");
@@ -84,14 +88,18 @@ void run_hosted_side(Outcome& o, const std::vector<uint8_t>& tune) {
 void run_dosbox_side(Outcome& o, const std::string& display) {
   DosBoxSession dosbox(display);
   if (o.error = copy_programs(dosbox.drive()); !o.error.empty()) return;
-  o.same_tune_file = read_bytes((dosbox.drive() / "TORMIEL.MO4").string()) == read_bytes(DM_MUSIC_MODULE);
+  o.same_tune_file =
+      read_bytes((dosbox.drive() / "TORMIEL.MO4").string()) == read_bytes(DM_MUSIC_MODULE);
   dosbox.start({}, {"MEMPROBE.EXE > MEM.TXT", "DISKMAG.EXE > OUT.TXT"});
   auto step = dosbox.wait_for_window("DISKMAG");
   // The contents page revealed: photographed until it is the hosted one.
   if (step) {
-    step = dosbox.screenshot_until("the contents page revealed", [&](const host::PngImage& shot) {
-      return differences_apart_from_the_cursors(shot, o.hosted_screen).empty();
-    }, o.screen);
+    step = dosbox.screenshot_until(
+        "the contents page revealed",
+        [&](const host::PngImage& shot) {
+          return differences_apart_from_the_cursors(shot, o.hosted_screen).empty();
+        },
+        o.screen);
     o.screen_matched = step;
     if (!step && o.screen.error.empty()) {
       step << "; the last one: " << differences_apart_from_the_cursors(o.screen, o.hosted_screen);
@@ -123,9 +131,7 @@ class DosBoxTest : public ::testing::Test {
     delete xvfb;
     delete outcome;
   }
-  void SetUp() override {
-    ASSERT_EQ(outcome->error, "") << "DOSBox: " << outcome->dosbox;
-  }
+  void SetUp() override { ASSERT_EQ(outcome->error, "") << "DOSBox: " << outcome->dosbox; }
 };
 
 TEST_F(DosBoxTest, ARightClickOnTheContentsEndsItWithTheSameConsoleAndErrorLevelZero) {
@@ -145,8 +151,8 @@ TEST_F(DosBoxTest, TheRevealedContentsPageIsTheHostedOneApartFromTheCursor) {
 TEST_F(DosBoxTest, TheTunePlaysTheSameNotesAtTheSameTimes) {
   ASSERT_TRUE(outcome->same_tune_file) << "TORMIEL.MO4 is not the hosted build's tune";
   ASSERT_GE(outcome->capture.seconds(), capture_seconds);
-  const TuneComparison result =
-      compare_tunes(slice(outcome->capture, compared_from_seconds, capture_seconds), outcome->recording);
+  const TuneComparison result = compare_tunes(
+      slice(outcome->capture, compared_from_seconds, capture_seconds), outcome->recording);
   EXPECT_TRUE(result.same) << result.report;
   std::printf("DOSBox's capture against the hosted recording:\n%s", result.report.c_str());
 }
@@ -162,7 +168,8 @@ TEST_F(DosBoxTest, TheSameMemoryAsTheHostedPc) {
 // A machine without VGA: the checks' failure on the console, error level 255.
 TEST(DosBoxWithoutVga, TheFailedCheckAndErrorLevel255) {
   HostedRun hosted;
-  run_hosted({DISKMAG_PATH, read_bytes(DM_MUSIC_MODULE), "", {"--no-vga", "--frames", "100"}}, hosted);
+  run_hosted({DISKMAG_PATH, read_bytes(DM_MUSIC_MODULE), "", {"--no-vga", "--frames", "100"}},
+             hosted);
   ASSERT_EQ(hosted.finished.status, 255) << hosted.finished;
   host::test::Xvfb x;
   const std::string error = x.start();

@@ -31,7 +31,7 @@ std::vector<uint8_t> eight_channels_sixty_four_patterns() {
   m[952] = patterns - 1;
   std::copy_n("8CHN", 4, m.begin() + 1080);
   const size_t cell = 1084 + (patterns - 1) * pattern_bytes;
-  m[cell] = 0x01;      // sample 1, period 428
+  m[cell] = 0x01;  // sample 1, period 428
   m[cell + 1] = 0xAC;
   m[cell + 2] = 0x10;
   for (size_t i = 0; i < sample_bytes; ++i) {

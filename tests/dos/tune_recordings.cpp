@@ -52,8 +52,8 @@ HostedRun::~HostedRun() {
 
 void run_hosted(const HostedRequest& request, HostedRun& run) {
   static int runs = 0;
-  const fs::path folder = fs::temp_directory_path() /
-                          ("diskmag-dos-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+  const fs::path folder = fs::temp_directory_path() / ("diskmag-dos-" + std::to_string(::getpid()) +
+                                                       "-" + std::to_string(++runs));
   fs::create_directories(folder);
   run.folder = folder.string();
   if (!request.module.empty()) {

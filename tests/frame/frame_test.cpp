@@ -49,13 +49,16 @@ const FailingSetUp failing_set_ups[] = {
     {"an 80286", with([](auto& c) { c.cpu = machine::CpuModel::i80286; }), err003, 0x04},
     {"an 8086", with([](auto& c) { c.cpu = machine::CpuModel::i8086; }), err003, 0x04},
     {"0x5FFF paragraphs", with([](auto& c) { c.free_paragraphs = 0x5FFF; }), err005, 0x10},
-    {"no mouse and too little memory",
-     with([](auto& c) { c.mouse_present = false; c.free_paragraphs = 0x5FFF; }),
+    {"no mouse and too little memory", with([](auto& c) {
+       c.mouse_present = false;
+       c.free_paragraphs = 0x5FFF;
+     }),
      err001 + err005, 0x11},
-    {"everything missing",
-     with([](auto& c) {
-       c.mouse_present = false; c.vga_present = false;
-       c.cpu = machine::CpuModel::i8086; c.free_paragraphs = 0x100;
+    {"everything missing", with([](auto& c) {
+       c.mouse_present = false;
+       c.vga_present = false;
+       c.cpu = machine::CpuModel::i8086;
+       c.free_paragraphs = 0x100;
      }),
      err001 + err002 + err003 + err005, 0x17},
 };
@@ -93,7 +96,8 @@ TEST_P(FailedCheckTest, EndsWith255HavingChangedNothing) {
 INSTANTIATE_TEST_SUITE_P(SetUps, FailedCheckTest, ::testing::ValuesIn(failing_set_ups),
                          [](const auto& param_info) {
                            std::string n = param_info.param.name;
-                           for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           for (char& ch : n)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
                          });
 
@@ -175,7 +179,8 @@ TEST(ShutDown, RightButtonOnTheContentsRunsTheShutdownInOrder) {
   for (size_t i = 0; i < calls.size(); ++i) {
     const auto& call = calls[i];
     if (call.interrupt == 0x10 && call.ax == 0x0003) mode3 = i;
-    if (call.interrupt == 0x21 && (call.ax >> 8) == 0x48 && call.bx == 0x1000) allocated.push_back(0);
+    if (call.interrupt == 0x21 && (call.ax >> 8) == 0x48 && call.bx == 0x1000)
+      allocated.push_back(0);
     if (call.interrupt == 0x21 && (call.ax >> 8) == 0x49) {
       if (first_free == 0) first_free = i;
       freed.push_back(call.segment);

@@ -57,7 +57,9 @@ void write_file(const fs::path& path, const uint8_t* data, size_t size) {
 // The machine's DOS serves the current folder.
 class InFolder {
  public:
-  explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
   ~InFolder() {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
@@ -108,7 +110,8 @@ void run_module(const uint8_t* data, size_t size, uint32_t play_ms) {
   player::stop_player();
   player::free_module();
   if (pc->open_files() != 0) fail("the module file was left open");
-  if (owned_blocks(pc->arena()) != owned_blocks(arena)) fail("the module's DOS memory was not all given back");
+  if (owned_blocks(pc->arena()) != owned_blocks(arena))
+    fail("the module's DOS memory was not all given back");
 }
 
 void run_picture(const uint8_t* data, size_t size) {
@@ -119,7 +122,8 @@ void run_picture(const uint8_t* data, size_t size) {
   const uint16_t source_segment = allocate(0x1000);
   const uint16_t target_segment = allocate(0x1000);
   uint8_t* memory = pc->memory().data();
-  const platform::FarPtr source{source_segment, static_cast<uint16_t>(0x10000 - uint32_t{source_size})};
+  const platform::FarPtr source{source_segment,
+                                static_cast<uint16_t>(0x10000 - uint32_t{source_size})};
   const platform::FarPtr target{target_segment, 0};
   if (source_size != 0) std::memcpy(memory + platform::linear_address(source), data, source_size);
   std::memset(memory + platform::linear_address(target), marker, 0x10000);
@@ -151,7 +155,8 @@ void run_mouse_script(const uint8_t* data, size_t size) {
       host::parse_mouse_script(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!parsed.error.empty()) return;
   for (size_t i = 1; i < parsed.events.size(); ++i) {
-    if (parsed.events[i - 1].frame > parsed.events[i].frame) fail("mouse events out of frame order");
+    if (parsed.events[i - 1].frame > parsed.events[i].frame)
+      fail("mouse events out of frame order");
   }
 }
 

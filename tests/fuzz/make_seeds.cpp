@@ -40,7 +40,8 @@ std::vector<uint8_t> busy_patterns(uint16_t channels) {
       const uint16_t channel = static_cast<uint16_t>(n % channels);
       const auto& effect = effects[n % std::size(effects)];
       set_cell(patterns, channels, pattern, row, channel,
-               make_cell(static_cast<uint8_t>(1 + n % 3), periods[n % std::size(periods)], effect[0], effect[1]));
+               make_cell(static_cast<uint8_t>(1 + n % 3), periods[n % std::size(periods)],
+                         effect[0], effect[1]));
     }
   }
   // A position jump at the end of the second pattern, a pattern break in the first.
@@ -62,7 +63,8 @@ std::vector<std::pair<std::string, ModuleSpec>> modules() {
     spec.orders[1] = 1;
     spec.orders[2] = 0;
     spec.patterns = busy_patterns(spec.channels);
-    spec.samples = {sample_of(200), sample_of(64).loop(16, 32).with_finetune(3), sample_of(30).with_volume(40)};
+    spec.samples = {sample_of(200), sample_of(64).loop(16, 32).with_finetune(3),
+                    sample_of(30).with_volume(40)};
     if (spec.signature.empty()) {
       spec.samples[1].loop(32, 64);  // bytes in the 15-sample form
     }
@@ -94,9 +96,12 @@ int main(int argc, char** argv) {
     const uint8_t* bytes = pc->memory().data() + platform::linear_address(at);
     return std::vector<uint8_t>(bytes, bytes + size);
   };
-  ok = write(picture_folder / "font_sheet.lbm", picture(content::font_sheet(), content::font_sheet_size())) && ok;
+  ok = write(picture_folder / "font_sheet.lbm",
+             picture(content::font_sheet(), content::font_sheet_size())) &&
+       ok;
   ok = write(picture_folder / "background.lbm",
-             picture(content::background_picture(), content::background_picture_size())) && ok;
+             picture(content::background_picture(), content::background_picture_size())) &&
+       ok;
   if (!ok) {
     std::fprintf(stderr, "%s: cannot write the seeds\n", argv[0]);
     return 1;

@@ -27,7 +27,8 @@ std::vector<fs::path> files_in(const fs::path& folder) {
   std::vector<fs::path> files;
   if (fs::is_directory(folder)) {
     for (const auto& entry : fs::directory_iterator(folder)) {
-      if (entry.is_regular_file() && entry.path().filename() != "README.md") files.push_back(entry.path());
+      if (entry.is_regular_file() && entry.path().filename() != "README.md")
+        files.push_back(entry.path());
     }
   }
   std::sort(files.begin(), files.end());
@@ -64,7 +65,9 @@ TEST_P(Regressions, KeptInputsRunClean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, Regressions, testing::ValuesIn(targets),
-                         [](const auto& target_info) { return std::string(target_info.param.name); });
+                         [](const auto& target_info) {
+                           return std::string(target_info.param.name);
+                         });
 
 TEST(Seeds, CommittedSeedsRunClean) {
   replay_all(files_in(fs::path(DM_FUZZ_DIR) / "seeds" / "options"), fuzz::run_options);

@@ -42,9 +42,7 @@ inline constexpr uint16_t data_high = 0x105;
 inline constexpr uint16_t dram_data = 0x107;
 
 // Positions in 1/512 bytes, as the voice address registers hold them.
-constexpr uint32_t at(uint32_t address, uint32_t fraction = 0) {
-  return address << 9 | fraction;
-}
+constexpr uint32_t at(uint32_t address, uint32_t fraction = 0) { return address << 9 | fraction; }
 
 // The chip's own output unless a test asks for the line output: the DAC's
 // stream, without the coupling's high-pass.
@@ -128,8 +126,7 @@ class CardDriver {
   // A 29-bit position into a register pair (high register, then low).
   void set_position(uint8_t high_register, uint32_t position) {
     write16(high_register, static_cast<uint16_t>(position >> 16));
-    write16(static_cast<uint8_t>(high_register + 1),
-            static_cast<uint16_t>(position & 0xFFFF));
+    write16(static_cast<uint8_t>(high_register + 1), static_cast<uint16_t>(position & 0xFFFF));
   }
   uint32_t position(uint8_t high_register = reg::current_high) {
     const uint16_t high = read16(static_cast<uint8_t>(reg::read | high_register));
@@ -140,8 +137,8 @@ class CardDriver {
 
   // Programs the selected voice's addresses, step and volume, then starts
   // it with `control` (the ramp stays stopped).
-  void play(uint32_t start, uint32_t end, uint32_t position, uint16_t fc,
-            uint8_t control, uint16_t volume = 0xFFF0, uint8_t pan = 0) {
+  void play(uint32_t start, uint32_t end, uint32_t position, uint16_t fc, uint8_t control,
+            uint16_t volume = 0xFFF0, uint8_t pan = 0) {
     write8(reg::voice_control, 0x03);
     set_position(reg::start_high, start);
     set_position(reg::end_high, end);

@@ -32,8 +32,8 @@ void set_up(CardDriver& d, int playing, bool ramps) {
   for (int v = 0; v < playing; ++v) {
     d.select_voice(static_cast<uint8_t>(v));
     const uint32_t start = static_cast<uint32_t>(v) * 512;
-    d.play(at(start), at(start + 8000), at(start), static_cast<uint16_t>(1094 - 40 * v),
-           0x08, 0xD800, static_cast<uint8_t>((v & 1) ? 9 : 6));
+    d.play(at(start), at(start + 8000), at(start), static_cast<uint16_t>(1094 - 40 * v), 0x08,
+           0xD800, static_cast<uint8_t>((v & 1) ? 9 : 6));
     if (ramps) {  // a ramp sweeping up and down for ever
       d.write16(reg::ramp_start, 0x8000);
       d.write16(reg::ramp_end, 0xD000);
@@ -56,10 +56,9 @@ void render_voices(benchmark::State& state, bool ramps, uint32_t piece_frames,
     frames += piece_frames;
   }
   state.counters["voice_s_per_cpu_s"] = benchmark::Counter(
-      static_cast<double>(frames) * playing / frames_per_second,
-      benchmark::Counter::kIsRate);
-  state.counters["x_realtime"] = benchmark::Counter(
-      static_cast<double>(frames) / frames_per_second, benchmark::Counter::kIsRate);
+      static_cast<double>(frames) * playing / frames_per_second, benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(frames) / frames_per_second,
+                                                    benchmark::Counter::kIsRate);
 }
 
 void BM_PlayingVoices(benchmark::State& state) { render_voices(state, false, millisecond_piece); }

@@ -37,8 +37,8 @@ TEST(Gf1LineOutput, AHeldLevelDecaysWithTheCornersTimeConstant) {
     hold_level(dac, voices);
     hold_level(line, voices);
     const double rate_hz = 617'400.0 / voices;
-    const auto at_tau = static_cast<uint32_t>(std::lround(tau_s * rate_hz)) +
-                        machine::gf1::line_group_frames;
+    const auto at_tau =
+        static_cast<uint32_t>(std::lround(tau_s * rate_hz)) + machine::gf1::line_group_frames;
     const std::vector<int16_t> held = dac.render(at_tau + 1);
     const std::vector<int16_t> out = line.render(at_tau + 1);
     const int level = held[0];

@@ -128,7 +128,8 @@ std::vector<int16_t> play_one_shot(const machine::Gf1Options& options) {
   fs::create_directories(folder);
   const std::vector<uint8_t> module = one_shot_module();
   std::ofstream(folder / "tormiel.mo4", std::ios::binary)
-      .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+      .write(reinterpret_cast<const char*>(module.data()),
+             static_cast<std::streamsize>(module.size()));
   fs::current_path(folder);
   test_support::reset_program_state();
   test_support::TestMachine pc;

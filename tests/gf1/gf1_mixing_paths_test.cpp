@@ -53,7 +53,8 @@ RandomVoice random_voice(std::mt19937& rng) {
   return v;
 }
 
-void set_up(CardDriver& d, const std::vector<int8_t>& noise, const std::vector<RandomVoice>& voices) {
+void set_up(CardDriver& d, const std::vector<int8_t>& noise,
+            const std::vector<RandomVoice>& voices) {
   d.init_and_open();
   d.upload(0, noise);
   d.upload(0xFF000, std::vector<int8_t>(noise.begin(), noise.begin() + 0x1000));
@@ -77,7 +78,8 @@ TEST(Gf1MixingPaths, SimdPathsGiveTheScalarPathsIntegers) {
     std::vector<RandomVoice> voices;
     for (int n = 0; n < 20; ++n) voices.push_back(random_voice(rng));
     std::vector<uint32_t> blocks;
-    for (int b = 0; b < 40; ++b) blocks.push_back(std::uniform_int_distribution<uint32_t>(1, 700)(rng));
+    for (int b = 0; b < 40; ++b)
+      blocks.push_back(std::uniform_int_distribution<uint32_t>(1, 700)(rng));
 
     std::array<std::vector<int16_t>, 3> streams;
     std::array<std::vector<uint32_t>, 3> ends;
@@ -98,8 +100,8 @@ TEST(Gf1MixingPaths, SimdPathsGiveTheScalarPathsIntegers) {
       ASSERT_EQ(streams[p].size(), streams[0].size());
       size_t first = 0;
       while (first < streams[0].size() && streams[p][first] == streams[0][first]) ++first;
-      EXPECT_EQ(first, streams[0].size()) << "path " << p << ", round " << round
-                                          << ": first difference at frame " << first / 2;
+      EXPECT_EQ(first, streams[0].size())
+          << "path " << p << ", round " << round << ": first difference at frame " << first / 2;
       EXPECT_EQ(ends[p], ends[0]) << "path " << p << ", round " << round;
     }
   }

@@ -21,7 +21,7 @@ bool silent(const std::vector<int16_t>& out) {
 
 TEST(Gf1Output, PowerUpAndUnopenedLineOutAreSilent) {
   CardDriver d;
-  d.poke(0, 100);  // a stopped voice sits on this byte
+  d.poke(0, 100);                     // a stopped voice sits on this byte
   EXPECT_TRUE(silent(d.render(64)));  // in reset, line out off
   d.init();
   EXPECT_FALSE(d.card.line_out_on());
@@ -72,8 +72,7 @@ TEST(Gf1Output, ResetDacAndLineOutGateTheOutput) {
 // note start, then the voices stopped. The rendered audio is checked for
 // level, DC and clipping and written to a WAV file in the test's temporary
 // directory for listening (GF1_WAV_DIR chooses another).
-void write_wav(const std::string& path, const std::vector<int16_t>& stereo,
-               uint32_t rate) {
+void write_wav(const std::string& path, const std::vector<int16_t>& stereo, uint32_t rate) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr) << path;
   auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
@@ -166,8 +165,7 @@ TEST(Gf1Output, PlayerLikeNoteIsCleanAndWritesAWav) {
   EXPECT_LE(std::abs(int{out[out.size() - 2]}), 16);
 
   const char* dir = std::getenv("GF1_WAV_DIR");
-  const std::string path =
-      (dir ? std::string(dir) + "/" : ::testing::TempDir()) + "gf1_note.wav";
+  const std::string path = (dir ? std::string(dir) + "/" : ::testing::TempDir()) + "gf1_note.wav";
   write_wav(path, out, 30870);
   std::printf("wrote %s\n", path.c_str());
 }

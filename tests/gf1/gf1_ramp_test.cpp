@@ -11,8 +11,8 @@ namespace {
 
 // Starts a ramp on the selected voice the way the player's voice output
 // does: stop it, limits as 16-bit writes of table values, then the direction.
-void start_ramp(CardDriver& d, uint16_t volume, uint16_t low, uint16_t high,
-                uint8_t rate, uint8_t control) {
+void start_ramp(CardDriver& d, uint16_t volume, uint16_t low, uint16_t high, uint8_t rate,
+                uint8_t control) {
   d.write8(reg::ramp_control, 0x03);
   d.write16(reg::current_volume, volume);
   d.write8(reg::ramp_rate, rate);

@@ -17,11 +17,10 @@ TEST(Gf1Registers, ActiveVoicesSetTheFrameLength) {
     uint32_t frame_ticks;
   };
   const Case cases[] = {
-      {0xD3, 20, 1600},  // the player's value: 30,870 Hz
-      {0xCD, 14, 1120},  // 44,100 Hz
-      {0xDF, 32, 2560},
-      {0xC0, 1, 80},     // no clamp to 14
-      {0xF3, 20, 1600},  // bits 7..5 are not kept
+      {0xD3, 20, 1600},                 // the player's value: 30,870 Hz
+      {0xCD, 14, 1120},                 // 44,100 Hz
+      {0xDF, 32, 2560}, {0xC0, 1, 80},  // no clamp to 14
+      {0xF3, 20, 1600},                 // bits 7..5 are not kept
   };
   for (const Case& c : cases) {
     CardDriver d;
@@ -55,7 +54,7 @@ TEST(Gf1Registers, ResetWritesAndReadBack) {
     for (uint8_t w : c.writes) d.write8(reg::reset, w);
     EXPECT_EQ(d.read8(reg::reset), c.read_back);
     EXPECT_EQ(d.read16(reg::reset), c.read_back * 0x0101);  // both data ports
-    EXPECT_EQ(d.read8(0xCC), c.read_back);  // globals compare 7 bits
+    EXPECT_EQ(d.read8(0xCC), c.read_back);                  // globals compare 7 bits
   }
 }
 
@@ -86,8 +85,8 @@ TEST(Gf1Registers, ReadBackGivesUndefinedBitsAsOne) {
   d.set_position(reg::end_high, 0x12346u << 9);
   d.set_position(reg::current_high, 0xFFFFFu << 9 | 0x1FF);
   d.write16(reg::current_volume, 0x4E20);
-  d.write8(reg::pan_position, 0x36);           // bits 7..4 not kept
-  d.write16(reg::ramp_start, 0x4E20);          // 8-bit register: high byte
+  d.write8(reg::pan_position, 0x36);   // bits 7..4 not kept
+  d.write16(reg::ramp_start, 0x4E20);  // 8-bit register: high byte
   d.write16(reg::ramp_end, 0xDF80);
   d.write8(reg::ramp_rate, 0x3F);
 
@@ -98,16 +97,10 @@ TEST(Gf1Registers, ReadBackGivesUndefinedBitsAsOne) {
   const Case cases[] = {
       {0x82, 0xE246},  // address bits 19..7; bits 15..13 read as 1
       {0x83, 0x8A3F},  // the chip keeps 4 fraction bits of start and end
-      {0x84, 0xE246},
-      {0x85, 0x8C1F},
-      {0x8A, 0xFFFF},
-      {0x8B, 0xFFFF},  // all 9 fraction bits of the current location
-      {0x89, 0x4E2F},  // volume bits 3..0 read as 1
-      {0x8C, 0xF6F6},
-      {0x87, 0x4E4E},
-      {0x88, 0xDFDF},
-      {0x86, 0x3F3F},
-      {0x80, 0x0303},
+      {0x84, 0xE246}, {0x85, 0x8C1F}, {0x8A, 0xFFFF}, {0x8B, 0xFFFF},  // all 9 fraction bits of the
+                                                                       // current location
+      {0x89, 0x4E2F},                                                  // volume bits 3..0 read as 1
+      {0x8C, 0xF6F6}, {0x87, 0x4E4E}, {0x88, 0xDFDF}, {0x86, 0x3F3F}, {0x80, 0x0303},
       {0x8D, 0x0303},
   };
   for (const Case& c : cases) {
@@ -135,8 +128,7 @@ TEST(Gf1Registers, DataLowLatchesAndDataHighExecutes) {
 }
 
 TEST(Gf1Registers, DramPokeAndPeekUseTwentyAddressBits) {
-  const uint32_t addresses[] = {0x00000, 0x0FFFF, 0x10000, 0x12345,
-                                0x02345, 0x80000, 0xFFFFF};
+  const uint32_t addresses[] = {0x00000, 0x0FFFF, 0x10000, 0x12345, 0x02345, 0x80000, 0xFFFFF};
   CardDriver d;
   d.init();
   for (uint32_t a : addresses) d.poke(a, static_cast<uint8_t>(a * 7 + 1));

@@ -42,10 +42,8 @@ TEST_F(Gf1Voice, InterpolatesWithTheByteAfterThePosition) {
     int left;
   };
   const Case cases[] = {
-      {at(0x1000, 0), 16352},
-      {at(0x1000, 1), 16352},  // the lowest fraction bit is not used
-      {at(0x1000, 128), 8176},
-      {at(0x1000, 256), 0},
+      {at(0x1000, 0), 16352},    {at(0x1000, 1), 16352},  // the lowest fraction bit is not used
+      {at(0x1000, 128), 8176},   {at(0x1000, 256), 0},
       {at(0x1000, 511), -16225},  // floor, not truncation
       {at(0xFFFFF, 256), 0},      // the next byte wraps to address 0
   };
@@ -64,9 +62,9 @@ TEST_F(Gf1Voice, VolumeFollowsThePseudoFloatLaw) {
   };
   const Case cases[] = {
       {0xFFF0, 16352, -16352}, {0xFFFF, 16352, -16352},  // bits 3..0 unused
-      {0xF800, 12288, -12288},  // mid-octave: linear, 0.75
-      {0xF000, 8192, -8192},    {0xEFF0, 8176, -8176},
-      {0x8000, 64, -64},        {0x4E20, 7, -8},  // the player's silence
+      {0xF800, 12288, -12288},                           // mid-octave: linear, 0.75
+      {0xF000, 8192, -8192},   {0xEFF0, 8176, -8176},
+      {0x8000, 64, -64},       {0x4E20, 7, -8},  // the player's silence
       {0x0000, 0, -1},
   };
   for (const Case& c : cases) {
@@ -85,15 +83,12 @@ TEST_F(Gf1Voice, PanSubtractsTheChipsOffsetsPerSide) {
   };
   // Sample byte 64 at full volume; left uses offset[p], right offset[15 - p].
   const Case cases[] = {
-      {0xFFF0, 0, 16352, 0},      {0xFFF0, 1, 15328, 1022},
-      {0xFFF0, 2, 14304, 2296},   {0xFFF0, 3, 13280, 3320},
-      {0xFFF0, 4, 12256, 4592},   {0xFFF0, 5, 11744, 5872},
-      {0xFFF0, 6, 10208, 6896},   {0xFFF0, 7, 9184, 8176},
-      {0xFFF0, 8, 8176, 9184},    {0xFFF0, 9, 6896, 10208},
-      {0xFFF0, 10, 5872, 11744},  {0xFFF0, 11, 4592, 12256},
-      {0xFFF0, 12, 3320, 13280},  {0xFFF0, 13, 2296, 14304},
-      {0xFFF0, 14, 1022, 15328},  {0xFFF0, 15, 0, 16352},
-      {0x3000, 14, 0, 1},  // the offset takes the left side below zero
+      {0xFFF0, 0, 16352, 0},     {0xFFF0, 1, 15328, 1022},  {0xFFF0, 2, 14304, 2296},
+      {0xFFF0, 3, 13280, 3320},  {0xFFF0, 4, 12256, 4592},  {0xFFF0, 5, 11744, 5872},
+      {0xFFF0, 6, 10208, 6896},  {0xFFF0, 7, 9184, 8176},   {0xFFF0, 8, 8176, 9184},
+      {0xFFF0, 9, 6896, 10208},  {0xFFF0, 10, 5872, 11744}, {0xFFF0, 11, 4592, 12256},
+      {0xFFF0, 12, 3320, 13280}, {0xFFF0, 13, 2296, 14304}, {0xFFF0, 14, 1022, 15328},
+      {0xFFF0, 15, 0, 16352},    {0x3000, 14, 0, 1},  // the offset takes the left side below zero
   };
   for (const Case& c : cases) {
     EXPECT_EQ(level(at(0x1000), c.volume, c.pan), std::make_pair(c.left, c.right))
@@ -113,42 +108,39 @@ TEST_F(Gf1Voice, BoundaryRules) {
     uint8_t expected_control;
   };
   const Case cases[] = {
-      {"loop: the end itself is inside", 0x08, 0x00, 1024, at(0x100), at(0x110),
-       at(0x100), 16, at(0x110), 0x08},
-      {"loop: period is end - start", 0x08, 0x00, 1024, at(0x100), at(0x110),
-       at(0x100), 17, at(0x101), 0x08},
-      {"loop: overshoot carried", 0x08, 0x00, 1536, at(0x100), at(0x110),
-       at(0x10F), 1, at(0x100, 256), 0x08},
-      {"loop backward", 0x48, 0x00, 1024, at(0x100), at(0x110), at(0x100), 1,
-       at(0x10F), 0x48},
-      {"bidirectional at the end", 0x18, 0x00, 1536, at(0x100), at(0x110),
-       at(0x10F), 1, at(0x10F, 256), 0x58},
-      {"bidirectional at the start", 0x58, 0x00, 1536, at(0x100), at(0x110),
-       at(0x100, 256), 1, at(0x101), 0x18},
-      {"one-shot keeps its last position", 0x00, 0x00, 1536, at(0x200),
-       at(0x204), at(0x200), 3, at(0x203), 0x01},
-      {"one-shot stays stopped", 0x00, 0x00, 1536, at(0x200), at(0x204),
-       at(0x200), 50, at(0x203), 0x01},
-      {"one-shot backward", 0x40, 0x00, 1024, at(0x200), at(0x210), at(0x202),
-       5, at(0x200), 0x41},
-      {"rollover runs on", 0x00, 0x04, 1024, at(0x200), at(0x204), at(0x200),
-       10, at(0x20A), 0x00},
-      {"loop wins over rollover", 0x08, 0x04, 1024, at(0x200), at(0x204),
-       at(0x200), 5, at(0x201), 0x08},
-      {"frequency bit 0 is not used", 0x08, 0x00, 1025, at(0x100), at(0x200),
-       at(0x100), 4, at(0x104), 0x08},
-      {"stopped by the stop bit", 0x02, 0x00, 1024, at(0x100), at(0x200),
-       at(0x100), 4, at(0x100), 0x02},
-      {"loop start keeps 4 fraction bits", 0x08, 0x00, 1024, at(0x100, 0x1F),
-       at(0x110), at(0x110), 1, at(0x101), 0x08},
-      {"end keeps 4 fraction bits", 0x00, 0x00, 1024, at(0x100), at(0x110, 0x1F),
-       at(0x10F, 0x10), 1, at(0x10F, 0x10), 0x01},
-      {"one-shot placed past its end stops at once", 0x00, 0x00, 1024, at(0x200),
-       at(0x204), at(0x300), 3, at(0x300), 0x01},
-      {"loop placed past its end folds back each frame", 0x08, 0x00, 1024,
-       at(0x200), at(0x210), at(0x300), 2, at(0x2E2), 0x08},
-      {"frequency 0 stands still", 0x08, 0x00, 0, at(0x100), at(0x200),
-       at(0x150, 7), 9, at(0x150, 7), 0x08},
+      {"loop: the end itself is inside", 0x08, 0x00, 1024, at(0x100), at(0x110), at(0x100), 16,
+       at(0x110), 0x08},
+      {"loop: period is end - start", 0x08, 0x00, 1024, at(0x100), at(0x110), at(0x100), 17,
+       at(0x101), 0x08},
+      {"loop: overshoot carried", 0x08, 0x00, 1536, at(0x100), at(0x110), at(0x10F), 1,
+       at(0x100, 256), 0x08},
+      {"loop backward", 0x48, 0x00, 1024, at(0x100), at(0x110), at(0x100), 1, at(0x10F), 0x48},
+      {"bidirectional at the end", 0x18, 0x00, 1536, at(0x100), at(0x110), at(0x10F), 1,
+       at(0x10F, 256), 0x58},
+      {"bidirectional at the start", 0x58, 0x00, 1536, at(0x100), at(0x110), at(0x100, 256), 1,
+       at(0x101), 0x18},
+      {"one-shot keeps its last position", 0x00, 0x00, 1536, at(0x200), at(0x204), at(0x200), 3,
+       at(0x203), 0x01},
+      {"one-shot stays stopped", 0x00, 0x00, 1536, at(0x200), at(0x204), at(0x200), 50, at(0x203),
+       0x01},
+      {"one-shot backward", 0x40, 0x00, 1024, at(0x200), at(0x210), at(0x202), 5, at(0x200), 0x41},
+      {"rollover runs on", 0x00, 0x04, 1024, at(0x200), at(0x204), at(0x200), 10, at(0x20A), 0x00},
+      {"loop wins over rollover", 0x08, 0x04, 1024, at(0x200), at(0x204), at(0x200), 5, at(0x201),
+       0x08},
+      {"frequency bit 0 is not used", 0x08, 0x00, 1025, at(0x100), at(0x200), at(0x100), 4,
+       at(0x104), 0x08},
+      {"stopped by the stop bit", 0x02, 0x00, 1024, at(0x100), at(0x200), at(0x100), 4, at(0x100),
+       0x02},
+      {"loop start keeps 4 fraction bits", 0x08, 0x00, 1024, at(0x100, 0x1F), at(0x110), at(0x110),
+       1, at(0x101), 0x08},
+      {"end keeps 4 fraction bits", 0x00, 0x00, 1024, at(0x100), at(0x110, 0x1F), at(0x10F, 0x10),
+       1, at(0x10F, 0x10), 0x01},
+      {"one-shot placed past its end stops at once", 0x00, 0x00, 1024, at(0x200), at(0x204),
+       at(0x300), 3, at(0x300), 0x01},
+      {"loop placed past its end folds back each frame", 0x08, 0x00, 1024, at(0x200), at(0x210),
+       at(0x300), 2, at(0x2E2), 0x08},
+      {"frequency 0 stands still", 0x08, 0x00, 0, at(0x100), at(0x200), at(0x150, 7), 9,
+       at(0x150, 7), 0x08},
   };
   // Each case with the volume ramp stopped and with a slow ramp running.
   for (const uint8_t ramp : {uint8_t{0x03}, uint8_t{0x00}}) {
@@ -249,8 +241,7 @@ TEST_F(Gf1Voice, MixSaturatesAtSixteenBits) {
     int left;
   };
   const Case cases[] = {
-      {1, 127, 32448}, {2, 64, 32704}, {2, 127, 32767},
-      {1, -128, -32704}, {4, -128, -32768},
+      {1, 127, 32448}, {2, 64, 32704}, {2, 127, 32767}, {1, -128, -32704}, {4, -128, -32768},
   };
   for (const Case& c : cases) {
     CardDriver card;

@@ -43,8 +43,8 @@ struct Golden {
   uint64_t line_audio_hash;
   uint64_t dac_audio_hash;
 };
-constexpr Golden golden = {
-    299'804, 0x8779a850dad797dc, 614'404, 0xf4af257f050bd47a, 0x24a2636106776d0d};
+constexpr Golden golden = {299'804, 0x8779a850dad797dc, 614'404, 0xf4af257f050bd47a,
+                           0x24a2636106776d0d};
 
 // 20 s of retraces at 70.086 Hz; the right button goes down on the contents
 // page a few frames before, and the shutdown runs.
@@ -168,7 +168,8 @@ TEST(GoldenTrace, TheTunePlayedForTwentySeconds) {
   const Outcome line = run_magazine(machine::Gf1Options{});
   const Outcome dac = run_magazine(machine::Gf1Options{.coupled_output = false});
   const Outcome headless = run_magazine(machine::Gf1Options{}, Drive::headless);
-  EXPECT_EQ(line.exit_code, std::optional<uint8_t>{0}) << "the right button on the contents ends the run";
+  EXPECT_EQ(line.exit_code, std::optional<uint8_t>{0})
+      << "the right button on the contents ends the run";
   EXPECT_EQ(dac.port_hash, line.port_hash) << "the output stage does not reach the ports";
   EXPECT_EQ(headless.exit_code, line.exit_code);
   EXPECT_EQ(headless.audio_frames, line.audio_frames);

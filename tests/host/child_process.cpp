@@ -52,8 +52,7 @@ std::ostream& operator<<(std::ostream& out, const Finished& run) {
   return out << "; stderr: " << (run.err.empty() ? "(nothing)" : run.err);
 }
 
-Child::Child(const std::vector<std::string>& arguments,
-             const std::vector<std::string>& environment)
+Child::Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
     : out_path_(temp_name("out")), err_path_(temp_name("err")) {
   const int out = open_output(out_path_);
   const int err = open_output(err_path_);
@@ -135,14 +134,13 @@ Finished Child::wait(int timeout_ms) {
     const bool ended = child.ended();
     if (condition()) return ::testing::AssertionSuccess();
     if (ended) {
-      return ::testing::AssertionFailure()
-             << what << ": the child ended first, " << child.wait(0);
+      return ::testing::AssertionFailure() << what << ": the child ended first, " << child.wait(0);
     }
     if (Clock::now() > deadline) {
       const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
       return ::testing::AssertionFailure()
-             << what << ": not after " << seconds << " s; the child still runs; stderr so far: "
-             << child.err_so_far();
+             << what << ": not after " << seconds
+             << " s; the child still runs; stderr so far: " << child.err_so_far();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
   }

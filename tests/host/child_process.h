@@ -21,11 +21,11 @@ namespace host::test {
 inline constexpr int wait_ms = 60'000;
 
 struct Finished {
-  int status = -1;       // exit status; -1 if it did not exit normally
-  int signal = 0;        // the signal that ended it, if any
+  int status = -1;  // exit status; -1 if it did not exit normally
+  int signal = 0;   // the signal that ended it, if any
   bool timed_out = false;
-  std::string out;       // standard output
-  std::string err;       // standard error
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 // "exit status 0", "killed by signal 9", "hung (killed)"; then its stderr.
@@ -66,8 +66,7 @@ class Child {
                                       int timeout_ms = wait_ms, int poll_ms = 5);
 
 // Starts, waits and collects in one go.
-Finished run_child(const std::vector<std::string>& arguments,
-                   int timeout_ms = wait_ms,
+Finished run_child(const std::vector<std::string>& arguments, int timeout_ms = wait_ms,
                    const std::vector<std::string>& environment = {});
 
 std::string read_file(const std::string& path);

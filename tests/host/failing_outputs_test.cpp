@@ -74,8 +74,7 @@ Finished run_probe(std::vector<std::string> arguments, Stdout out = Stdout::Null
 }
 
 uint32_t le32(const std::string& b, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) |
-                               static_cast<uint8_t>(b[at + 1]) << 8 |
+  return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
                                static_cast<uint8_t>(b[at + 2]) << 16 |
                                static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
 }
@@ -86,16 +85,14 @@ uint32_t le32(const std::string& b, size_t at) {
     return ::testing::AssertionFailure() << "no WAV header, " << wav.size() << " bytes";
   if (le32(wav, 4) != wav.size() - 8 || le32(wav, 40) != wav.size() - 44 ||
       (wav.size() - 44) % 4 != 0)
-    return ::testing::AssertionFailure()
-           << "header: RIFF " << le32(wav, 4) << ", data " << le32(wav, 40)
-           << "; file " << wav.size() << " bytes";
+    return ::testing::AssertionFailure() << "header: RIFF " << le32(wav, 4) << ", data "
+                                         << le32(wav, 40) << "; file " << wav.size() << " bytes";
   return ::testing::AssertionSuccess();
 }
 
 size_t occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
 
@@ -126,16 +123,19 @@ TEST(FailingOutputs, EachIsReportedWithItsReasonAndGivesOneStatus) {
   };
   const std::string no_space = "No space left on device";
   const Case cases[] = {
-      {{"--record-audio", "/dev/full"}, Stdout::Null,
+      {{"--record-audio", "/dev/full"},
+       Stdout::Null,
        "--record-audio: cannot write /dev/full: " + no_space + "; nothing recorded\n"},
-      {{"--screenshot", "2:/dev/full"}, Stdout::Null,
+      {{"--screenshot", "2:/dev/full"},
+       Stdout::Null,
        "--screenshot: cannot write /dev/full: " + no_space + "; not saved\n"},
-      {{"--report", "/dev/full"}, Stdout::Null,
+      {{"--report", "/dev/full"},
+       Stdout::Null,
        "--report: cannot write /dev/full: " + no_space + "; not saved\n"},
-      {{"--trace-ports", "/dev/full"}, Stdout::Null,
+      {{"--trace-ports", "/dev/full"},
+       Stdout::Null,
        "--trace-ports: cannot write /dev/full: " + no_space + "; "},
-      {{}, Stdout::DevFull,
-       "cannot write the console to standard output: " + no_space + "; "},
+      {{}, Stdout::DevFull, "cannot write the console to standard output: " + no_space + "; "},
       {{}, Stdout::ClosedPipe, "cannot write the console to standard output: Broken pipe; "},
   };
   for (const Case& c : cases) {
@@ -145,7 +145,8 @@ TEST(FailingOutputs, EachIsReportedWithItsReasonAndGivesOneStatus) {
       std::vector<std::string> arguments = ending;
       const bool failing_report = !c.failing.empty() && c.failing[0] == "--report";
       const bool failing_wav = !c.failing.empty() && c.failing[0] == "--record-audio";
-      if (!failing_report) arguments.insert(arguments.end(), good_report.begin(), good_report.end());
+      if (!failing_report)
+        arguments.insert(arguments.end(), good_report.begin(), good_report.end());
       if (!failing_wav) arguments.insert(arguments.end(), good_wav.begin(), good_wav.end());
       arguments.insert(arguments.end(), c.failing.begin(), c.failing.end());
       const Finished run = run_probe(arguments, c.out);
@@ -174,8 +175,7 @@ TEST(FailingOutputs, FilesThatRunOutOfSpaceKeepWhatTheyHold) {
   const auto report = scratch("full.json");
   constexpr rlim_t limit_bytes = 300'007;  // not a whole frame or line
   const Finished run = run_probe({"--frames", "3000", "--record-audio", wav.string(),
-                                  "--trace-ports", trace.string(), "--report",
-                                  report.string()},
+                                  "--trace-ports", trace.string(), "--report", report.string()},
                                  Stdout::Null, limit_bytes);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, exit_output_failed) << run.err;
@@ -188,7 +188,8 @@ TEST(FailingOutputs, FilesThatRunOutOfSpaceKeepWhatTheyHold) {
                 static_cast<double>(recording.size() - 44) / 4 / probe_rate_hz);
   EXPECT_EQ(occurrences(run.err, "diskmag: --record-audio: cannot write " + wav.string() +
                                      ": File too large; recording stopped, the file "
-                                     "holds the first " + holds + "\n"),
+                                     "holds the first " +
+                                     holds + "\n"),
             1u)
       << run.err;
 
@@ -208,8 +209,8 @@ TEST(FailingOutputs, FilesThatRunOutOfSpaceKeepWhatTheyHold) {
 TEST(FailingOutputs, HangUpDuringARecordingFinishesIt) {
   const auto wav = scratch("hangup.wav");
   const auto report = scratch("hangup.json");
-  Child child({probe_path(), "--headless", "--record-audio", wav.string(), "--report",
-               report.string()});
+  Child child(
+      {probe_path(), "--headless", "--record-audio", wav.string(), "--report", report.string()});
   // Under way: the probe has printed what it found and goes on to play.
   ASSERT_TRUE(wait_until(child, "the probe under way", [&] {
     return read_file(child.out_path()).find(" card ed\n\r") != std::string::npos;
@@ -242,13 +243,12 @@ TEST(FailingOutputs, PathsAreCheckedBeforeTheRun) {
   };
   const Case cases[] = {
       {{"--report", missing + "/r.json"},
-       "--report: cannot write " + missing + "/r.json: the folder " + missing +
-           " does not exist"},
+       "--report: cannot write " + missing + "/r.json: the folder " + missing + " does not exist"},
       {{"--screenshot", "5:" + folder.string()},
        "--screenshot: cannot write " + folder.string() + ": it is a folder"},
       {{"--record-audio", plain_file.string() + "/a.wav"},
-       "--record-audio: cannot write " + plain_file.string() + "/a.wav: " +
-           plain_file.string() + " is not a folder"},
+       "--record-audio: cannot write " + plain_file.string() + "/a.wav: " + plain_file.string() +
+           " is not a folder"},
       {{"--trace-ports", missing + "/deeper/t.trace"},
        "--trace-ports: cannot write " + missing + "/deeper/t.trace: the folder " + missing +
            "/deeper does not exist"},
@@ -256,9 +256,9 @@ TEST(FailingOutputs, PathsAreCheckedBeforeTheRun) {
   for (const Case& c : cases) {
     std::filesystem::remove(fresh_png);
     write_text(old_wav, "keep");
-    std::vector<std::string> arguments = {"--frames", "5", "--screenshot",
-                                          "1:" + fresh_png.string(), "--record-audio",
-                                          old_wav.string()};
+    std::vector<std::string> arguments = {"--frames",       "5",
+                                          "--screenshot",   "1:" + fresh_png.string(),
+                                          "--record-audio", old_wav.string()};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const Finished run = run_probe(arguments);
     EXPECT_EQ(run.status, exit_bad_command_line) << c.error;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "tests/host/child_process.h"
@@ -15,9 +15,11 @@
 namespace host::test {
 namespace {
 
-const std::string default_machine =
-    "mouse ffff 3 vga 8 flags 7000 msw 0 memory 9e6a card ed\n\r";
-const std::string console_greeting = "probe\n\rWroc\x9c" "aw\n\r" + default_machine;
+const std::string default_machine = "mouse ffff 3 vga 8 flags 7000 msw 0 memory 9e6a card ed\n\r";
+const std::string console_greeting =
+    "probe\n\rWroc\x9c"
+    "aw\n\r" +
+    default_machine;
 
 Finished run_probe(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {probe_path(), "--headless"});
@@ -54,8 +56,8 @@ TEST(HeadlessRun, ScreenshotShowsTheScreenThroughThePalette) {
   const auto script = scratch("still.mouse");
   write_text(script, "1 move 100 50\n");
   const auto png = scratch("frame3.png");
-  const Finished run = run_probe({"--frames", "5", "--mouse", script.string(),
-                                  "--screenshot", "3:" + png.string()});
+  const Finished run =
+      run_probe({"--frames", "5", "--mouse", script.string(), "--screenshot", "3:" + png.string()});
   ASSERT_EQ(run.status, 0) << run;
   const PngImage image = read_png(png.string());
   ASSERT_EQ(image.error, "");
@@ -63,10 +65,9 @@ TEST(HeadlessRun, ScreenshotShowsTheScreenThroughThePalette) {
   ASSERT_EQ(image.height, 200u);
   // Shown at retrace 3: what the probe drew after retrace 2.
   EXPECT_EQ(pixel(image, 0, 0), probe_colour(2));
-  for (const auto& [x, y] : {std::pair{5, 0}, {319, 0}, {0, 199}, {319, 199}, {99, 50},
-                            {104, 50}, {160, 100}}) {
-    EXPECT_EQ(pixel(image, x, y), probe_colour(probe::background_colour(x, y)))
-        << x << "," << y;
+  for (const auto& [x, y] :
+       {std::pair{5, 0}, {319, 0}, {0, 199}, {319, 199}, {99, 50}, {104, 50}, {160, 100}}) {
+    EXPECT_EQ(pixel(image, x, y), probe_colour(probe::background_colour(x, y))) << x << "," << y;
   }
   for (const auto& [x, y] : {std::pair{100, 50}, {103, 53}}) {
     EXPECT_EQ(pixel(image, x, y), probe_colour(probe::marker_colour(0))) << x << "," << y;
@@ -85,8 +86,7 @@ TEST(HeadlessRun, MouseScriptDrivesWhatTheProgramSeesAndItsExitCodeIsKept) {
              "12 press right\n");
   const int shot_frames[] = {2, 3, 5, 6, 7, 9, 10};
   const auto report = scratch("m.json");
-  std::vector<std::string> arguments = {"--mouse", script.string(), "--report",
-                                        report.string()};
+  std::vector<std::string> arguments = {"--mouse", script.string(), "--report", report.string()};
   for (const int frame : shot_frames) {
     arguments.push_back("--screenshot");
     arguments.push_back(std::to_string(frame) + ":" +
@@ -108,9 +108,7 @@ TEST(HeadlessRun, MouseScriptDrivesWhatTheProgramSeesAndItsExitCodeIsKept) {
   const auto shot = [&](int frame) {
     return read_png(scratch("m" + std::to_string(frame) + ".png").string());
   };
-  const auto marker = [](unsigned buttons) {
-    return probe_colour(probe::marker_colour(buttons));
-  };
+  const auto marker = [](unsigned buttons) { return probe_colour(probe::marker_colour(buttons)); };
   const Rgb background_10_20 = probe_colour(probe::background_colour(10, 20));
   EXPECT_EQ(pixel(shot(2), 10, 20), background_10_20);
   EXPECT_EQ(pixel(shot(3), 10, 20), marker(0));
@@ -132,13 +130,12 @@ TEST(HeadlessRun, SameOptionsGiveTheSameRunBitForBit) {
   const auto run_once = [&](const std::string& tag) {
     const auto png = scratch(tag + ".png"), wav = scratch(tag + ".wav"),
                trace = scratch(tag + ".trace"), report = scratch(tag + ".json");
-    const Finished run = run_probe(
-        {"--frames", "70", "--mouse", script.string(), "--screenshot",
-         "60:" + png.string(), "--record-audio", wav.string(), "--trace-ports",
-         trace.string(), "--report", report.string()});
+    const Finished run = run_probe({"--frames", "70", "--mouse", script.string(), "--screenshot",
+                                    "60:" + png.string(), "--record-audio", wav.string(),
+                                    "--trace-ports", trace.string(), "--report", report.string()});
     EXPECT_EQ(run.status, 0) << run;
-    return Outputs{read_file(png.string()), read_file(wav.string()),
-                   read_file(trace.string()), read_file(report.string()), run.out};
+    return Outputs{read_file(png.string()), read_file(wav.string()), read_file(trace.string()),
+                   read_file(report.string()), run.out};
   };
   const Outputs first = run_once("first");
   const Outputs second = run_once("second");
@@ -153,10 +150,10 @@ TEST(HeadlessRun, SameOptionsGiveTheSameRunBitForBit) {
   // for most of the 70 frames (about 1 s).
   ASSERT_GE(first.wav.size(), 44u);
   const auto le32 = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(first.wav[at]) |
-                                 static_cast<uint8_t>(first.wav[at + 1]) << 8 |
-                                 static_cast<uint8_t>(first.wav[at + 2]) << 16 |
-                                 static_cast<uint32_t>(static_cast<uint8_t>(first.wav[at + 3])) << 24);
+    return static_cast<uint32_t>(
+        static_cast<uint8_t>(first.wav[at]) | static_cast<uint8_t>(first.wav[at + 1]) << 8 |
+        static_cast<uint8_t>(first.wav[at + 2]) << 16 |
+        static_cast<uint32_t>(static_cast<uint8_t>(first.wav[at + 3])) << 24);
   };
   EXPECT_EQ(le32(24), 30870u);
   EXPECT_EQ(le32(40), first.wav.size() - 44);
@@ -214,7 +211,11 @@ TEST(HeadlessRun, MachineSetUpOptionsReachTheMachine) {
     arguments.insert(arguments.end(), {"--frames", "1"});
     const Finished run = run_probe(arguments);
     EXPECT_EQ(run.status, 0) << run;
-    EXPECT_EQ(run.out, "probe\n\rWroc\x9c" "aw\n\r" + c.machine) << c.machine;
+    EXPECT_EQ(run.out,
+              "probe\n\rWroc\x9c"
+              "aw\n\r" +
+                  c.machine)
+        << c.machine;
   }
 }
 
@@ -229,7 +230,8 @@ TEST(HeadlessRun, BadOptionsAndScriptsStopBeforeAnythingRuns) {
       {{"--frames", "x"}, "diskmag: --frames: 'x' is not a positive number\n"},
       {{"--bogus"}, "diskmag: unknown option '--bogus'; 'diskmag --help' lists the options\n"},
       {{"--mouse", script.string()},
-       "diskmag: --mouse: " + script.string() + ": line 2: 'wiggle' is not move, press or release\n"},
+       "diskmag: --mouse: " + script.string() +
+           ": line 2: 'wiggle' is not move, press or release\n"},
       {{"--mouse", scratch("missing.mouse").string()},
        "diskmag: --mouse: cannot read " + scratch("missing.mouse").string() +
            ": No such file or directory\n"},

@@ -13,8 +13,8 @@ namespace host::test {
 std::string probe_path() { return HOST_PROBE_PATH; }
 
 std::filesystem::path scratch(const std::string& name) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) /
-                   ("host-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::path(::testing::TempDir()) / ("host-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return dir / name;
 }
@@ -39,8 +39,7 @@ std::string report_ended(const std::string& json) {
 }
 
 Rgb probe_colour(int entry) {
-  return {expand_dac(probe::palette_value(entry, 0)),
-          expand_dac(probe::palette_value(entry, 1)),
+  return {expand_dac(probe::palette_value(entry, 0)), expand_dac(probe::palette_value(entry, 1)),
           expand_dac(probe::palette_value(entry, 2))};
 }
 

@@ -17,8 +17,8 @@ namespace {
 TEST(LeanHeadless, AClickWithinOneFrameReachesTheProgram) {
   const auto script = scratch("tap.mouse");
   write_text(script, "5 press right\n5 release right\n");
-  const Finished run = run_child(
-      {probe_path(), "--headless", "--frames", "20", "--mouse", script.string()});
+  const Finished run =
+      run_child({probe_path(), "--headless", "--frames", "20", "--mouse", script.string()});
   EXPECT_EQ(run.status, 42) << run.err;
 }
 
@@ -29,8 +29,8 @@ void expect_no_window_libraries(const std::vector<std::string>& command) {
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_NE(run.err.find("calling init:"), std::string::npos)
       << "the loader printed nothing; LD_DEBUG is not glibc's here";
-  for (const char* library : {"libSDL2", "libasound", "libpulse", "libX11", "libxcb",
-                              "libdrm", "libwayland", "libGL", "libdbus"}) {
+  for (const char* library : {"libSDL2", "libasound", "libpulse", "libX11", "libxcb", "libdrm",
+                              "libwayland", "libGL", "libdbus"}) {
     EXPECT_EQ(run.err.find(library), std::string::npos) << command[0] << " loaded " << library;
   }
 }

@@ -33,8 +33,7 @@ TEST(MouseScript, ParsesEveryActionWithCommentsAndBlankLines) {
 }
 
 TEST(MouseScript, EventsOfOneFrameKeepTheirOrder) {
-  const ParsedMouseScript s =
-      parse_mouse_script("4 press left\n4 move 1 2\n4 release left\n");
+  const ParsedMouseScript s = parse_mouse_script("4 press left\n4 move 1 2\n4 release left\n");
   ASSERT_EQ(s.events.size(), 3u);
   EXPECT_EQ(s.events[0].action, MouseAction::Press);
   EXPECT_EQ(s.events[1].action, MouseAction::Move);

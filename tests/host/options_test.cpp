@@ -89,22 +89,16 @@ TEST(Options, BadOptionsAndValuesNameThemselves) {
       {"--mouse=", "--mouse: the file name is empty"},
       {"--report", "--report needs a value (FILE.json)"},
       {"--screenshot a.png", "--screenshot: 'a.png' is not FRAME:FILE.png"},
-      {"--screenshot x:a.png",
-       "--screenshot: 'x:a.png' does not start with a retrace number"},
-      {"--screenshot 0:a.png",
-       "--screenshot: '0:a.png' does not start with a retrace number"},
+      {"--screenshot x:a.png", "--screenshot: 'x:a.png' does not start with a retrace number"},
+      {"--screenshot 0:a.png", "--screenshot: '0:a.png' does not start with a retrace number"},
       {"--screenshot 4:", "--screenshot: '4:' has no file name"},
-      {"--frames 10 --screenshot 11:a.png",
-       "--screenshot: retrace 11 comes after --frames 10"},
+      {"--frames 10 --screenshot 11:a.png", "--screenshot: retrace 11 comes after --frames 10"},
       {"--cpu 486", "--cpu: '486' is not 8086, 286 or 386"},
       {"--free-memory 0x9E6B",
        "--free-memory: '0x9E6B' is not a number of paragraphs (0x10 to 0x9E6A)"},
-      {"--free-memory 15",
-       "--free-memory: '15' is not a number of paragraphs (0x10 to 0x9E6A)"},
-      {"--free-memory 0x",
-       "--free-memory: '0x' is not a number of paragraphs (0x10 to 0x9E6A)"},
-      {"--free-memory -1",
-       "--free-memory: '-1' is not a number of paragraphs (0x10 to 0x9E6A)"},
+      {"--free-memory 15", "--free-memory: '15' is not a number of paragraphs (0x10 to 0x9E6A)"},
+      {"--free-memory 0x", "--free-memory: '0x' is not a number of paragraphs (0x10 to 0x9E6A)"},
+      {"--free-memory -1", "--free-memory: '-1' is not a number of paragraphs (0x10 to 0x9E6A)"},
       {"--scale 0", "--scale: '0' is not a scale from 1 to 16"},
       {"--scale 17", "--scale: '17' is not a scale from 1 to 16"},
       {"--headless --scale", "--scale needs a value (N)"},
@@ -120,10 +114,9 @@ TEST(Options, BadOptionsAndValuesNameThemselves) {
 TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
   const std::string help = help_text();
   for (const char* name :
-       {"--headless", "--frames", "--mouse", "--screenshot", "--report",
-        "--record-audio", "--trace-ports", "--no-mouse", "--no-vga",
-        "--no-card", "--cpu", "--v86", "--free-memory", "--scale",
-        "--fullscreen", "-h, --help"}) {
+       {"--headless", "--frames", "--mouse", "--screenshot", "--report", "--record-audio",
+        "--trace-ports", "--no-mouse", "--no-vga", "--no-card", "--cpu", "--v86", "--free-memory",
+        "--scale", "--fullscreen", "-h, --help"}) {
     const size_t at = help.find(std::string("\n  ") + name + " ");
     EXPECT_NE(at, std::string::npos) << name;
   }

@@ -48,19 +48,17 @@ TEST(ScreenImage, PixelsGoThroughThePalette) {
   std::array<uint8_t, 768> dac{};
   pixels[0] = 7;
   pixels[screen_pixels - 1] = 255;
-  dac[7 * 3] = 63;                         // entry 7: red
+  dac[7 * 3] = 63;  // entry 7: red
   dac[255 * 3 + 1] = 16, dac[255 * 3 + 2] = 63;
   RgbImage rgb;
-  to_rgb(std::span<const uint8_t, screen_pixels>(pixels.data(), screen_pixels),
-         dac, rgb);
+  to_rgb(std::span<const uint8_t, screen_pixels>(pixels.data(), screen_pixels), dac, rgb);
   EXPECT_EQ(rgb[0], 255);
   EXPECT_EQ(rgb[1], 0);
   EXPECT_EQ(rgb[rgb.size() - 3], 0);
   EXPECT_EQ(rgb[rgb.size() - 2], 65);
   EXPECT_EQ(rgb[rgb.size() - 1], 255);
   std::vector<uint32_t> argb(screen_pixels);
-  to_argb(std::span<const uint8_t, screen_pixels>(pixels.data(), screen_pixels),
-          dac, argb.data());
+  to_argb(std::span<const uint8_t, screen_pixels>(pixels.data(), screen_pixels), dac, argb.data());
   EXPECT_EQ(argb[0], 0xFFFF0000u);
   EXPECT_EQ(argb[1], 0xFF000000u);
   EXPECT_EQ(argb[screen_pixels - 1], 0xFF0041FFu);
@@ -198,11 +196,9 @@ TEST(Console, TerminalShowsCodePage437Glyphs) {
     const char* utf8;
   };
   const Case cases[] = {
-      {'A', "A"},       {0x0A, "\n"},         {0x0D, "\r"},
-      {0x09, "\t"},     {0x00, " "},          {0x01, "\u263A"},
-      {0x1F, "\u25BC"}, {0x7F, "\u2302"},     {0x80, "\u00C7"},
-      {0x9C, "\u00A3"}, {0xB3, "\u2502"},     {0xDB, "\u2588"},
-      {0xE1, "\u00DF"}, {0xFE, "\u25A0"},     {0xFF, "\u00A0"},
+      {'A', "A"},       {0x0A, "\n"},     {0x0D, "\r"},     {0x09, "\t"},     {0x00, " "},
+      {0x01, "\u263A"}, {0x1F, "\u25BC"}, {0x7F, "\u2302"}, {0x80, "\u00C7"}, {0x9C, "\u00A3"},
+      {0xB3, "\u2502"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
   for (const Case& c : cases) EXPECT_EQ(cp437_to_utf8(c.byte), c.utf8) << int(c.byte);
 }
@@ -220,8 +216,7 @@ TEST(Console, PipeGetsTheBytesUnchangedAndTerminalTheGlyphs) {
     std::fclose(file);
     const std::string got(buffer, n);
     EXPECT_EQ(got, translate ? "Wroc\u00A3aw\n\r"
-                             : std::string(reinterpret_cast<const char*>(text),
-                                           sizeof text));
+                             : std::string(reinterpret_cast<const char*>(text), sizeof text));
   }
 }
 
@@ -276,8 +271,7 @@ TEST(PortTrace, FileGetsOnlyTracedAccesses) {
     trace.record(18446744073709551615u, PortDirection::In, 0x325, 0xE0FF, true);
   }
   const std::vector<uint8_t> b = read_bytes(path);
-  EXPECT_EQ(std::string(b.begin(), b.end()),
-            "3 out 43 36\n18446744073709551615 in 325 e0ff\n");
+  EXPECT_EQ(std::string(b.begin(), b.end()), "3 out 43 36\n18446744073709551615 in 325 e0ff\n");
 }
 
 TEST(PortTrace, FailureIsReportedOnceWithTheReason) {

@@ -51,28 +51,28 @@ void gf1_write16(uint8_t reg, uint16_t value) {
 
 // A square wave of 32 bytes at DRAM address 0, looped on voice 0.
 void start_tone() {
-  gf1_write8(0x4C, 0x00);  // reset
-  gf1_write8(0x4C, 0x01);  // run
+  gf1_write8(0x4C, 0x00);       // reset
+  gf1_write8(0x4C, 0x01);       // run
   gf1_write8(0x0E, 0xC0 | 19);  // 20 active voices: 30,870 Hz
   for (uint16_t a = 0; a < 33; ++a) {
     gf1_write16(0x43, a);
     gf1_write8(0x44, 0);
     port_out8(0x327, (a % 32) < 16 ? 0x60 : 0xA0);
   }
-  port_out8(0x322, 0);      // voice 0
-  gf1_write16(0x02, 0);     // start
+  port_out8(0x322, 0);   // voice 0
+  gf1_write16(0x02, 0);  // start
   gf1_write16(0x03, 0);
-  gf1_write16(0x04, 0);     // end: byte 32
+  gf1_write16(0x04, 0);  // end: byte 32
   gf1_write16(0x05, 32 << 9);
-  gf1_write16(0x0A, 0);     // current
+  gf1_write16(0x0A, 0);  // current
   gf1_write16(0x0B, 0);
   gf1_write16(0x01, 1024);  // one byte a frame: about 965 Hz
   gf1_write16(0x09, 0xE000);
-  gf1_write8(0x0C, 7);      // pan centre
-  gf1_write8(0x0D, 0x03);   // ramp stopped
-  gf1_write8(0x00, 0x08);   // looping, running
-  gf1_write8(0x4C, 0x03);   // run, DAC on
-  port_out8(0x220, 0x01);   // line out on
+  gf1_write8(0x0C, 7);     // pan centre
+  gf1_write8(0x0D, 0x03);  // ramp stopped
+  gf1_write8(0x00, 0x08);  // looping, running
+  gf1_write8(0x4C, 0x03);  // run, DAC on
+  port_out8(0x220, 0x01);  // line out on
 }
 
 void wait_retrace() {
@@ -86,16 +86,14 @@ void draw_background() {
   for (uint16_t y = 0; y < 200; ++y) {
     uint8_t row[320];
     for (uint16_t x = 0; x < 320; ++x) row[x] = background_colour(x, y);
-    far_copy_from_near(far_add(video_memory, static_cast<uint16_t>(y * 320)),
-                       row, 320);
+    far_copy_from_near(far_add(video_memory, static_cast<uint16_t>(y * 320)), row, 320);
   }
 }
 
 void fill(uint16_t x, uint16_t y, int size, uint8_t colour) {
   for (int dy = 0; dy < size && y + dy < 200; ++dy) {
     for (int dx = 0; dx < size && x + dx < 320; ++dx) {
-      far_write8(far_add(video_memory, static_cast<uint16_t>((y + dy) * 320 + x + dx)),
-                 colour);
+      far_write8(far_add(video_memory, static_cast<uint16_t>((y + dy) * 320 + x + dx)), colour);
     }
   }
 }
@@ -116,8 +114,7 @@ void print_machine() {
   port_out8(0x323, 0x8E);
   const uint8_t voices = port_in8(0x325);
   char line[128];
-  std::snprintf(line, sizeof line,
-                "mouse %x %u vga %x flags %x msw %x memory %x card %x\n\r$",
+  std::snprintf(line, sizeof line, "mouse %x %u vga %x flags %x msw %x memory %x card %x\n\r$",
                 m.ax, m.bx, display, high_flags, msw & 1, memory, voices);
   dos::print(line);
 }
@@ -125,7 +122,9 @@ void print_machine() {
 }  // namespace
 
 void run() {
-  dos::print("probe\n\rWroc\x9c" "aw\n\r$");
+  dos::print(
+      "probe\n\rWroc\x9c"
+      "aw\n\r$");
   print_machine();
   mouse::reset();
   mouse::set_horizontal_range(0, 319);
@@ -153,7 +152,8 @@ void run() {
     fill(now.x, now.y, marker_size, marker_colour(now.buttons));
     // The frame count and the timer count, low bytes, at the top left.
     far_write8(video_memory, static_cast<uint8_t>(frame));
-    far_write8(far_add(video_memory, 1), static_cast<uint8_t>(timer_ticks.load(std::memory_order_relaxed)));
+    far_write8(far_add(video_memory, 1),
+               static_cast<uint8_t>(timer_ticks.load(std::memory_order_relaxed)));
   }
   disable_interrupts();
   set_timer(0);

@@ -88,8 +88,8 @@ TEST(SdlLibrary, AMissingOrForeignLibraryIsOneClearLine) {
 }
 
 TEST(NumberedFile, TakesTheFirstFreeNumberAndNeverOverwrites) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("diskmag-numbered-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("diskmag-numbered-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "shot-002.png") << "keep";

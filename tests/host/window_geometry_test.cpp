@@ -11,10 +11,10 @@ TEST(WindowGeometry, PictureKeepsFourToThreeAndIsCentred) {
     Rect picture;
   };
   const Case cases[] = {
-      {960, 720, {0, 0, 960, 720}},      // exactly 4:3
+      {960, 720, {0, 0, 960, 720}},        // exactly 4:3
       {1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
-      {640, 1000, {0, 260, 640, 480}},   // tall: bars above and below
-      {321, 240, {0, 0, 320, 240}},      // odd pixel left over
+      {640, 1000, {0, 260, 640, 480}},     // tall: bars above and below
+      {321, 240, {0, 0, 320, 240}},        // odd pixel left over
       {1, 1, {0, 0, 1, 0}},
       {0, 600, {}},
   };
@@ -30,13 +30,12 @@ TEST(WindowGeometry, WindowPointsMapToScreenPixels) {
     uint16_t sx, sy;
   };
   const Case cases[] = {
-      {240, 0, 0, 0},          // first pixel
-      {244, 5, 0, 0},          // still inside it (4.5 x 5.4 window pixels each)
-      {245, 6, 1, 1},
-      {1679, 1079, 319, 199},  // last pixel
-      {100, 500, 0, 92},       // left bar: nearest edge
-      {1900, -20, 319, 0},     // right bar and above the window
-      {960, 540, 160, 100},    // centre
+      {240, 0, 0, 0},  // first pixel
+      {244, 5, 0, 0},  // still inside it (4.5 x 5.4 window pixels each)
+      {245, 6, 1, 1},       {1679, 1079, 319, 199},  // last pixel
+      {100, 500, 0, 92},                             // left bar: nearest edge
+      {1900, -20, 319, 0},                           // right bar and above the window
+      {960, 540, 160, 100},                          // centre
   };
   for (const Case& c : cases) {
     const ScreenPoint p = window_to_screen(picture, c.x, c.y);

@@ -6,9 +6,9 @@
 
 #include <chrono>
 
+#include "platform/host/window_geometry.h"
 #include "tests/host/child_process.h"
 #include "tests/host/host_run_support.h"
-#include "platform/host/window_geometry.h"
 #include "tests/host/png_reader.h"
 #include "tests/host/x11_windows.h"
 #include "tests/host/xvfb.h"
@@ -24,14 +24,14 @@ TEST_F(XvfbTest, WindowShowsTheSameScreenAsTheHeadlessHost) {
   write_text(script, "5 move 100 50\n");
   const auto window_png = scratch("window.png"), headless_png = scratch("headless.png");
   const auto report = scratch("window.json");
-  const Finished window = run_child(
-      {probe_path(), "--frames", "30", "--scale", "2", "--mouse", script.string(),
-       "--screenshot", "20:" + window_png.string(), "--report", report.string()},
-      wait_ms, window_environment());
+  const Finished window =
+      run_child({probe_path(), "--frames", "30", "--scale", "2", "--mouse", script.string(),
+                 "--screenshot", "20:" + window_png.string(), "--report", report.string()},
+                wait_ms, window_environment());
   ASSERT_EQ(window.status, 0) << window;
-  const Finished headless = run_child(
-      {probe_path(), "--headless", "--frames", "30", "--mouse", script.string(),
-       "--screenshot", "20:" + headless_png.string()});
+  const Finished headless =
+      run_child({probe_path(), "--headless", "--frames", "30", "--mouse", script.string(),
+                 "--screenshot", "20:" + headless_png.string()});
   ASSERT_EQ(headless.status, 0) << headless;
   const PngImage a = read_png(window_png.string());
   const PngImage b = read_png(headless_png.string());
@@ -60,8 +60,8 @@ TEST_F(XvfbTest, WindowShowsTheSameScreenAsTheHeadlessHost) {
 // first contents page.
 TEST_F(XvfbTest, WindowShowsTheContentsPageAsTheHeadlessHostDoes) {
   const auto headless_png = scratch("contents.png");
-  const Finished headless = run_child(
-      {DISKMAG_PATH, "--headless", "--frames", "60", "--screenshot", "60:" + headless_png.string()});
+  const Finished headless = run_child({DISKMAG_PATH, "--headless", "--frames", "60", "--screenshot",
+                                       "60:" + headless_png.string()});
   ASSERT_EQ(headless.status, 0) << headless;
   const PngImage expected = read_png(headless_png.string());
   ASSERT_EQ(expected.error, "");
@@ -90,8 +90,8 @@ TEST_F(XvfbTest, WindowShowsTheContentsPageAsTheHeadlessHostDoes) {
     }
     return differing <= 200;
   };
-  EXPECT_TRUE(wait_until(window, "the contents page as headless shows it", shows_contents,
-                         wait_ms, 50))
+  EXPECT_TRUE(
+      wait_until(window, "the contents page as headless shows it", shows_contents, wait_ms, 50))
       << "pixels differing at the last look: " << differing;
   EXPECT_TRUE(close_window(window));
   const Finished ended = window.wait();
@@ -118,9 +118,9 @@ TEST_F(XvfbTest, WithoutAnAudioDeviceTheTimerFollowsTheWallClock) {
 // screenshot of frame 1 is there): the machine is switched off either way.
 TEST_F(XvfbTest, ClosingTheWindowSwitchesTheMachineOff) {
   const auto report = scratch("closed.json"), first_frame = scratch("closed-1.png");
-  Child child({probe_path(), "--report", report.string(), "--screenshot",
-               "1:" + first_frame.string()},
-              window_environment());
+  Child child(
+      {probe_path(), "--report", report.string(), "--screenshot", "1:" + first_frame.string()},
+      window_environment());
   ASSERT_TRUE(wait_for_window(child));
   ASSERT_TRUE(wait_until(child, "the first frame", [&] { return file_exists(first_frame); }));
   ASSERT_TRUE(close_window(child));
@@ -131,9 +131,9 @@ TEST_F(XvfbTest, ClosingTheWindowSwitchesTheMachineOff) {
 
 TEST_F(XvfbTest, SigtermSwitchesTheMachineOff) {
   const auto report = scratch("terminated.json"), first_frame = scratch("terminated-1.png");
-  Child child({probe_path(), "--report", report.string(), "--screenshot",
-               "1:" + first_frame.string()},
-              window_environment());
+  Child child(
+      {probe_path(), "--report", report.string(), "--screenshot", "1:" + first_frame.string()},
+      window_environment());
   ASSERT_TRUE(wait_for_window(child));
   ASSERT_TRUE(wait_until(child, "the first frame", [&] { return file_exists(first_frame); }));
   child.send(SIGTERM);

@@ -52,7 +52,8 @@ Answer watched(const std::function<Answer()>& work, int timeout_ms = x11_call_ms
   bool complete = false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd readable{pipe_ends[0], POLLIN, 0};
     const int ready = poll(&readable, 1, static_cast<int>(left.count()));
@@ -122,9 +123,9 @@ Answer capture(Display* x, const std::string& title) {
   Window child = 0;
   if (XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child) == 0)
     return std::nullopt;
-  XImage* image = XGetImage(x, DefaultRootWindow(x), left, top,
-                            static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(x, DefaultRootWindow(x), left, top, static_cast<unsigned>(attributes.width),
+                static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;
   const int size[2] = {attributes.width, attributes.height};
   std::string bytes(reinterpret_cast<const char*>(size), sizeof size);
@@ -148,28 +149,33 @@ bool x11_display_answers(const std::string& display) {
 }
 
 bool x11_window_exists(const std::string& display, const std::string& title) {
-  return with_display(display, [&](Display* x) -> Answer {
-    if (find_window(x, DefaultRootWindow(x), title) == 0) return std::nullopt;
-    return "";
-  }).has_value();
+  return with_display(display,
+                      [&](Display* x) -> Answer {
+                        if (find_window(x, DefaultRootWindow(x), title) == 0) return std::nullopt;
+                        return "";
+                      })
+      .has_value();
 }
 
 bool x11_close_window(const std::string& display, const std::string& title) {
-  return with_display(display, [&](Display* x) -> Answer {
-    const Window window = find_window(x, DefaultRootWindow(x), title);
-    if (window == 0) return std::nullopt;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &event);
-    // A round trip: the server has taken the event before the copy leaves.
-    XSync(x, False);
-    return "";
-  }).has_value();
+  return with_display(display,
+                      [&](Display* x) -> Answer {
+                        const Window window = find_window(x, DefaultRootWindow(x), title);
+                        if (window == 0) return std::nullopt;
+                        XEvent event{};
+                        event.xclient.type = ClientMessage;
+                        event.xclient.window = window;
+                        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+                        event.xclient.format = 32;
+                        event.xclient.data.l[0] =
+                            static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+                        event.xclient.data.l[1] = CurrentTime;
+                        XSendEvent(x, window, False, NoEventMask, &event);
+                        // A round trip: the server has taken the event before the copy leaves.
+                        XSync(x, False);
+                        return "";
+                      })
+      .has_value();
 }
 
 bool x11_capture_window(const std::string& display, const std::string& title,

@@ -29,7 +29,6 @@ struct WindowPixels {
   int height = 0;
   std::vector<unsigned char> rgb;
 };
-bool x11_capture_window(const std::string& display, const std::string& title,
-                        WindowPixels& pixels);
+bool x11_capture_window(const std::string& display, const std::string& title, WindowPixels& pixels);
 
 }  // namespace host::test

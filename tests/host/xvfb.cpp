@@ -22,9 +22,9 @@ std::string Xvfb::start() {
   std::string why;
   for (int attempt = 1; attempt <= start_attempts; ++attempt) {
     stop();
-    server_ = std::make_unique<Child>(std::vector<std::string>{
-        xvfb_path, "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-        "1024x768x24"});
+    server_ = std::make_unique<Child>(std::vector<std::string>{xvfb_path, "-displayfd", "1",
+                                                               "-noreset", "-nolisten", "tcp",
+                                                               "-screen", "0", "1024x768x24"});
     // Written once, when the server listens on the display it took: digits,
     // then a line end. The output file was emptied before the server
     // started, so nothing else can be read as its number.
@@ -75,22 +75,22 @@ Xvfb& suite_xvfb() {
 
 const std::string& suite_xvfb_error() { return suite_error; }
 
-void start_suite_xvfb() {
-  suite_error = Xvfb::installed() ? suite_xvfb().start() : "";
-}
+void start_suite_xvfb() { suite_error = Xvfb::installed() ? suite_xvfb().start() : ""; }
 
 void stop_suite_xvfb() { suite_xvfb().stop(); }
 
 ::testing::AssertionResult wait_for_window_of(Child& child) {
   const std::string& display = suite_xvfb().display();
-  return wait_until(child, "the window on " + display,
-                    [&] { return x11_window_exists(display, window_title); }, wait_ms, 20);
+  return wait_until(
+      child, "the window on " + display, [&] { return x11_window_exists(display, window_title); },
+      wait_ms, 20);
 }
 
 ::testing::AssertionResult close_window_of(Child& child) {
   const std::string& display = suite_xvfb().display();
-  return wait_until(child, "closing the window on " + display,
-                    [&] { return x11_close_window(display, window_title); }, wait_ms, 20);
+  return wait_until(
+      child, "closing the window on " + display,
+      [&] { return x11_close_window(display, window_title); }, wait_ms, 20);
 }
 
 }  // namespace host::test

@@ -38,9 +38,8 @@ std::vector<uint8_t> bytes_of(const std::string& path) {
 }
 
 bool contains(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& needle) {
-  return !needle.empty() &&
-         std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
-             haystack.end();
+  return !needle.empty() && std::search(haystack.begin(), haystack.end(), needle.begin(),
+                                        needle.end()) != haystack.end();
 }
 
 // The line of the fixture build's log that says why an output was skipped.
@@ -79,9 +78,8 @@ TEST(IssueKit, TheHostedMagazineShowsTheFixturesPagesAndPlaysItsTune) {
   const auto run = run_child(
       {"/bin/sh", "-c",
        "cd '" + issue + "/hosted' && exec ./diskmag --headless --frames 400 --mouse '" +
-           (dir / "mouse.txt").string() + "' --screenshot 35:'" +
-           (dir / "contents.png").string() + "' --screenshot 75:'" +
-           (dir / "article.png").string() + "' --screenshot 120:'" +
+           (dir / "mouse.txt").string() + "' --screenshot 35:'" + (dir / "contents.png").string() +
+           "' --screenshot 75:'" + (dir / "article.png").string() + "' --screenshot 120:'" +
            (dir / "next.png").string() + "' --record-audio '" + (dir / "tune.wav").string() +
            "' --report '" + (dir / "report.json").string() + "'"});
   ASSERT_EQ(run.status, 0) << run;
@@ -93,14 +91,14 @@ TEST(IssueKit, TheHostedMagazineShowsTheFixturesPagesAndPlaysItsTune) {
     int page;
     const char* x;
     const char* y;
-  } shots[] = {{"contents.png", 0, "120", "100"}, {"article.png", 3, "100", "86"},
+  } shots[] = {{"contents.png", 0, "120", "100"},
+               {"article.png", 3, "100", "86"},
                {"next.png", 4, "10", "150"}};
   for (const auto& s : shots) {
     const std::string drawn = (dir / ("drawn-" + std::string(s.shot))).string();
-    const auto render = run_child({DM_RENDER_PAGE, generated + "/text_block.bin",
-                                   generated + "/font_sheet.iff",
-                                   generated + "/background.iff", std::to_string(s.page),
-                                   drawn, s.x, s.y});
+    const auto render =
+        run_child({DM_RENDER_PAGE, generated + "/text_block.bin", generated + "/font_sheet.iff",
+                   generated + "/background.iff", std::to_string(s.page), drawn, s.x, s.y});
     ASSERT_EQ(render.status, 0) << render;
     const host::PngImage shown = host::read_png((dir / s.shot).string());
     const host::PngImage expected = host::read_png(drawn);
@@ -116,8 +114,7 @@ TEST(IssueKit, TheHostedMagazineShowsTheFixturesPagesAndPlaysItsTune) {
     std::vector<bool> ink;
     for (size_t i = 0; i + 2 < sheet.rgb.size(); i += 3) {
       ink.push_back(!std::equal(sheet.rgb.begin() + static_cast<long>(i),
-                                sheet.rgb.begin() + static_cast<long>(i) + 3,
-                                sheet.rgb.end() - 3));
+                                sheet.rgb.begin() + static_cast<long>(i) + 3, sheet.rgb.end() - 3));
     }
     return ink;
   };
@@ -192,10 +189,14 @@ TEST(IssueKit, ASpoiledSourceStopsTheBuildWithOneLineNamingTheFile) {
   ASSERT_TRUE(fs::exists(src / "text")) << read_file(out + "/build.log");
   const Spoil spoils[] = {
       {"too many colours", "pictures/background.png",
-       [](const fs::path& f) { write_rgb_png((f / "pictures/background.png").string(), 320, 200, 400); },
+       [](const fs::path& f) {
+         write_rgb_png((f / "pictures/background.png").string(), 320, 200, 400);
+       },
        ": 401 colours; a background has at most 247"},
       {"wrong size", "pictures/background.png",
-       [](const fs::path& f) { write_rgb_png((f / "pictures/background.png").string(), 640, 400, 4); },
+       [](const fs::path& f) {
+         write_rgb_png((f / "pictures/background.png").string(), 640, 400, 4);
+       },
        ": 640 x 400 pixels; the background is 320 x 200"},
       {"unknown signature", "music/kwadrat.mod",
        [](const fs::path& f) {

@@ -33,8 +33,7 @@ TEST_P(FreeMemory, ResizeToFFFFhFailsWithExactlyTheFreeMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FreeMemory,
-                         ::testing::Values(0x5FFF, 0x6000,
-                                           machine::default_free_paragraphs,
+                         ::testing::Values(0x5FFF, 0x6000, machine::default_free_paragraphs,
                                            machine::max_free_paragraphs));
 
 TEST(Arena, ConfigOutsideTheRangeIsRefused) {

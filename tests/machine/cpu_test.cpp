@@ -31,16 +31,15 @@ TEST_P(Flags, HighNibbleAsTheModelShowsIt) {
   platform::write_flags(0x0202);  // interrupts back on
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, Flags,
-    ::testing::Values(
-        // Bit 1 reads 1, bits 3 and 5 read 0 on every model.
-        FlagsCase{CpuModel::i8086, 0x00FF, 0xF0D7},
-        FlagsCase{CpuModel::i8086, 0xF0D5, 0xF0D7},
-        FlagsCase{CpuModel::i80286, 0xF000, 0x0002},
-        FlagsCase{CpuModel::i80286, 0x0FD5, 0x0FD7},
-        FlagsCase{CpuModel::i80386, 0xF000, 0x7002},  // bit 15 reads 0
-        FlagsCase{CpuModel::i80386, 0x30C1, 0x30C3}));
+INSTANTIATE_TEST_SUITE_P(Models, Flags,
+                         ::testing::Values(
+                             // Bit 1 reads 1, bits 3 and 5 read 0 on every model.
+                             FlagsCase{CpuModel::i8086, 0x00FF, 0xF0D7},
+                             FlagsCase{CpuModel::i8086, 0xF0D5, 0xF0D7},
+                             FlagsCase{CpuModel::i80286, 0xF000, 0x0002},
+                             FlagsCase{CpuModel::i80286, 0x0FD5, 0x0FD7},
+                             FlagsCase{CpuModel::i80386, 0xF000, 0x7002},  // bit 15 reads 0
+                             FlagsCase{CpuModel::i80386, 0x30C1, 0x30C3}));
 
 // The processor test as the start-up checks run it, on each model.
 bool is_386(CpuModel cpu) {
@@ -67,8 +66,7 @@ TEST(MachineStatusWord, ProtectionEnableOnlyInV86) {
     bool v86;
     uint16_t msw;
   };
-  for (const Case c : {Case{CpuModel::i80386, false, 0x0010},
-                       Case{CpuModel::i80386, true, 0x0011},
+  for (const Case c : {Case{CpuModel::i80386, false, 0x0010}, Case{CpuModel::i80386, true, 0x0011},
                        Case{CpuModel::i80286, false, 0xFFF0}}) {
     TestMachine pc(with_cpu(c.cpu, c.v86));
     EXPECT_EQ(platform::store_machine_status_word(), c.msw);

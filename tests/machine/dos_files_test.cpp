@@ -44,14 +44,12 @@ TEST_F(DosFiles, NamesThatAreNotPlainDosNamesAreRefused) {
     const char* name;
     uint16_t error;
   };
-  for (const Case c : {Case{"sub/tormiel.mo4", 3}, Case{"sub\\tormiel.mo4", 3},
-                       Case{"c:tormiel.mo4", 3}, Case{"../tormiel.mo4", 3},
-                       Case{"*.mo4", 2}, Case{"tormiel.mo?", 2},
-                       Case{"tormiel_x.mo4", 2}, Case{"tormiel.mod4", 2},
-                       Case{"a.b.c", 2}, Case{"", 2}, Case{".mo4", 2},
-                       Case{"tor miel.mo4", 2}, Case{"tor<.mo4", 2},
-                       Case{"NUL", 2}, Case{"con.txt", 2},
-                       Case{"missing.mo4", 2}}) {
+  for (const Case c :
+       {Case{"sub/tormiel.mo4", 3}, Case{"sub\\tormiel.mo4", 3}, Case{"c:tormiel.mo4", 3},
+        Case{"../tormiel.mo4", 3}, Case{"*.mo4", 2}, Case{"tormiel.mo?", 2},
+        Case{"tormiel_x.mo4", 2}, Case{"tormiel.mod4", 2}, Case{"a.b.c", 2}, Case{"", 2},
+        Case{".mo4", 2}, Case{"tor miel.mo4", 2}, Case{"tor<.mo4", 2}, Case{"NUL", 2},
+        Case{"con.txt", 2}, Case{"missing.mo4", 2}}) {
     const auto result = platform::dos::open_file(c.name, 0);
     EXPECT_FALSE(result.ok) << c.name;
     EXPECT_EQ(result.value, c.error) << c.name;
@@ -83,13 +81,11 @@ TEST_F(DosFiles, ReadSeekAndClose) {
     bool ok;
     uint32_t position;
   };
-  for (const SeekCase c : {SeekCase{0, 10, true, 10}, SeekCase{1, 5, true, 15},
-                           SeekCase{1, static_cast<uint32_t>(-15), true, 0},
-                           SeekCase{2, 0, true, 300},
-                           SeekCase{2, static_cast<uint32_t>(-1), true, 299},
-                           SeekCase{0, 1000, true, 1000},
-                           SeekCase{1, static_cast<uint32_t>(-2000), false, 0},
-                           SeekCase{3, 0, false, 0}}) {
+  for (const SeekCase c :
+       {SeekCase{0, 10, true, 10}, SeekCase{1, 5, true, 15},
+        SeekCase{1, static_cast<uint32_t>(-15), true, 0}, SeekCase{2, 0, true, 300},
+        SeekCase{2, static_cast<uint32_t>(-1), true, 299}, SeekCase{0, 1000, true, 1000},
+        SeekCase{1, static_cast<uint32_t>(-2000), false, 0}, SeekCase{3, 0, false, 0}}) {
     const auto seek = platform::dos::seek_file(handle, c.origin, c.offset);
     EXPECT_EQ(seek.ok, c.ok) << int(c.origin) << " " << c.offset;
     if (c.ok) {

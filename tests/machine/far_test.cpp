@@ -77,19 +77,26 @@ TEST(FarDeathTest, OverrunsStopTheRunNamingThePointer) {
     TestMachine pc;
     access();
   };
-  EXPECT_DEATH(run([] { platform::far_fill(FarPtr{0x1234, 0xFF00}, 0, 0x101); }),
+  EXPECT_DEATH(run([] {
+                 platform::far_fill(FarPtr{0x1234, 0xFF00}, 0, 0x101);
+               }),
                "far_fill destination 1234:FF00 \\+ 257 bytes");
   EXPECT_DEATH(run([] {
-                 platform::far_copy(FarPtr{0x1000, 0}, FarPtr{0x2000, 0x8000},
-                                    0x8001);
+                 platform::far_copy(FarPtr{0x1000, 0}, FarPtr{0x2000, 0x8000}, 0x8001);
                }),
                "far_copy source 2000:8000");
-  EXPECT_DEATH(run([] { platform::far_read16(FarPtr{0x1000, 0xFFFF}); }),
+  EXPECT_DEATH(run([] {
+                 platform::far_read16(FarPtr{0x1000, 0xFFFF});
+               }),
                "far_read16 at 1000:FFFF");
-  EXPECT_DEATH(run([] { platform::far_add(FarPtr{0x1000, 0xFFF0}, 0x10); }),
+  EXPECT_DEATH(run([] {
+                 platform::far_add(FarPtr{0x1000, 0xFFF0}, 0x10);
+               }),
                "far_add from 1000:FFF0");
   // The machine's own check, before DOS looks at the handle.
-  EXPECT_DEATH(run([] { platform::dos::read_file(5, 0x101, FarPtr{0x1234, 0xFF00}); }),
+  EXPECT_DEATH(run([] {
+                 platform::dos::read_file(5, 0x101, FarPtr{0x1234, 0xFF00});
+               }),
                "DOS read destination 1234:FF00 \\+ 257 bytes");
 }
 #endif

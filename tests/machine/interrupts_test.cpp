@@ -49,14 +49,13 @@ TEST_P(PitRate, DivisorGivesIntegerInterruptCounts) {
   EXPECT_EQ(pc->timer_interrupts(), GetParam().interrupts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Divisors, PitRate,
-    ::testing::Values(DivisorCase{1193, 1000, 1000},   // 1,000.15 a second
-                      DivisorCase{1193, 6594, 6595},   // the extra one
-                      DivisorCase{0, 10000, 182},      // 65,536: 18.2 a second
-                      DivisorCase{0, 54, 0},           // first at 54.9 ms
-                      DivisorCase{0, 55, 1},
-                      DivisorCase{596, 10, 20}));      // two in a millisecond
+INSTANTIATE_TEST_SUITE_P(Divisors, PitRate,
+                         ::testing::Values(DivisorCase{1193, 1000, 1000},  // 1,000.15 a second
+                                           DivisorCase{1193, 6594, 6595},  // the extra one
+                                           DivisorCase{0, 10000, 182},     // 65,536: 18.2 a second
+                                           DivisorCase{0, 54, 0},          // first at 54.9 ms
+                                           DivisorCase{0, 55, 1},
+                                           DivisorCase{596, 10, 20}));  // two in a millisecond
 
 TEST(BiosTimer, PowerOnRateAndTickCountWithMidnight) {
   TestMachine pc;
@@ -86,13 +85,13 @@ TEST_F(HandlerFixture, InstalledHandlerRunsThroughVectorAndChains) {
   static int chained = 0;
   chained = 0;
   platform::write_vector(8, platform::handler_address([] {
-    ++handler_calls;
-    platform::port_out8(0x20, 0x20);
-    if (handler_calls % 55 == 0) {
-      ++chained;
-      platform::chain_interrupt(previous);
-    }
-  }));
+                           ++handler_calls;
+                           platform::port_out8(0x20, 0x20);
+                           if (handler_calls % 55 == 0) {
+                             ++chained;
+                             platform::chain_interrupt(previous);
+                           }
+                         }));
   program_pit(1193);
   pc.advance_ms(110);
   EXPECT_EQ(handler_calls, 110);
@@ -174,11 +173,11 @@ TEST_F(HandlerFixture, HandlerEntersWithInterruptsDisabledAndItsStiOnlyRecords) 
   static std::vector<uint16_t> seen;
   seen.clear();
   platform::write_vector(8, platform::handler_address([] {
-    seen.push_back(platform::read_flags() & 0x0200);
-    platform::port_out8(0x20, 0x20);
-    platform::enable_interrupts();
-    seen.push_back(platform::read_flags() & 0x0200);
-  }));
+                           seen.push_back(platform::read_flags() & 0x0200);
+                           platform::port_out8(0x20, 0x20);
+                           platform::enable_interrupts();
+                           seen.push_back(platform::read_flags() & 0x0200);
+                         }));
   program_pit(1193);
   pc.advance_ms(1);
   ASSERT_EQ(seen.size(), 2u);

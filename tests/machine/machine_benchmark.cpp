@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/far_ptr.h"
+#include "platform/installed_machine.h"
 #include "platform/interrupts.h"
+#include "platform/machine/machine.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
-#include "platform/installed_machine.h"
-#include "platform/machine/machine.h"
 
 namespace {
 

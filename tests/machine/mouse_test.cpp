@@ -40,8 +40,7 @@ TEST(Mouse, PositionsStayInsideTheRanges) {
     int x, y;
     uint16_t want_x, want_y;
   };
-  for (const Case c : {Case{400, 0, 310, 56}, Case{-5, 300, 0, 190},
-                       Case{100, 100, 100, 100}}) {
+  for (const Case c : {Case{400, 0, 310, 56}, Case{-5, 300, 0, 190}, Case{100, 100, 100, 100}}) {
     pc->set_mouse_position(c.x, c.y);
     const auto state = platform::mouse::read();
     EXPECT_EQ(state.x, c.want_x);
@@ -63,18 +62,16 @@ TEST(Mouse, PositionsStayInsideTheRanges) {
 // soon it was released, a held button in every read.
 TEST(Mouse, APressShowsInTheNextReadEvenWhenReleasedBeforeIt) {
   struct Step {
-    bool read;        // a read by the program, else the host's new buttons
-    uint16_t value;   // the buttons read, or given
+    bool read;       // a read by the program, else the host's new buttons
+    uint16_t value;  // the buttons read, or given
   };
   struct Case {
     const char* what;
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"a tap between two reads",
-       {{false, 1}, {false, 0}, {true, 1}, {true, 0}}},
-      {"a press seen, then released",
-       {{false, 1}, {true, 1}, {false, 0}, {true, 0}}},
+      {"a tap between two reads", {{false, 1}, {false, 0}, {true, 1}, {true, 0}}},
+      {"a press seen, then released", {{false, 1}, {true, 1}, {false, 0}, {true, 0}}},
       {"a held button repeats",
        {{false, 2}, {true, 2}, {true, 2}, {true, 2}, {false, 0}, {true, 0}}},
       {"released and pressed again before a read",

@@ -139,9 +139,9 @@ TEST(Time, HandlerWritesTakeEffectAtTheMillisecondBoundary) {
   handler_card = card.get();
   pc->plug_card(std::move(card));
   platform::write_vector(8, platform::handler_address([] {
-    platform::port_out8(0x20, 0x20);
-    platform::port_out8(0x322, 0);
-  }));
+                           platform::port_out8(0x20, 0x20);
+                           platform::port_out8(0x322, 0);
+                         }));
   program_pit(1193);
   std::vector<int16_t> out(2 * 200);
   pc->render_audio(out.data(), 200);  // 6.5 ms of 1,600-tick frames
@@ -204,9 +204,9 @@ TEST(Threads, AnAudioThreadWaitsForTheProgramsSti) {
   TestMachine pc(no_card());
   threaded_calls = 0;
   platform::write_vector(8, platform::handler_address([] {
-    ++threaded_calls;
-    platform::port_out8(0x20, 0x20);
-  }));
+                           ++threaded_calls;
+                           platform::port_out8(0x20, 0x20);
+                         }));
   program_pit(1193);
   platform::disable_interrupts();
   std::atomic<pid_t> audio_thread{0};

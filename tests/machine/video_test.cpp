@@ -6,9 +6,9 @@
 
 #include "platform/bios_video.h"
 #include "platform/far_ptr.h"
+#include "platform/machine/vga.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
-#include "platform/machine/vga.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -87,8 +87,7 @@ TEST(Retrace, PollingSeesEveryPulseOnTimeAndNumbersTheFrames) {
   ASSERT_EQ(hooked.size(), 70u);
   for (uint64_t k = 1; k <= 70; ++k) {
     EXPECT_EQ(hooked[k - 1], k);
-    const uint64_t edge = machine::vga_timing::tick_of_dot(
-        machine::vga_timing::retrace_start(k));
+    const uint64_t edge = machine::vga_timing::tick_of_dot(machine::vga_timing::retrace_start(k));
     // Seen at the first audio frame boundary at or after the edge.
     EXPECT_GE(seen_at[k - 1], edge);
     EXPECT_LT(seen_at[k - 1], edge + machine::silent_frame_ticks);
@@ -104,9 +103,9 @@ TEST(Retrace, StatusWindowsOfAFrame) {
     uint64_t line;
     uint8_t status;
   };
-  for (const Case c : {Case{0, 0x00}, Case{399, 0x00}, Case{400, 0x01},
-                       Case{411, 0x01}, Case{412, 0x09}, Case{413, 0x09},
-                       Case{414, 0x01}, Case{448, 0x01}, Case{449, 0x00}}) {
+  for (const Case c :
+       {Case{0, 0x00}, Case{399, 0x00}, Case{400, 0x01}, Case{411, 0x01}, Case{412, 0x09},
+        Case{413, 0x09}, Case{414, 0x01}, Case{448, 0x01}, Case{449, 0x00}}) {
     const uint64_t dot = c.line * 800;
     EXPECT_EQ(status_at(dot), c.status) << c.line;
     // The edge's first tick shows it; the tick before does not.
@@ -132,8 +131,7 @@ TEST(Retrace, APulseThatFellBetweenTwoPollsIsStillReportedOnce) {
   pc->set_video_clock(&clock);
   EXPECT_EQ(platform::port_in8(0x3DA) & 0x08, 0);
   // Jump from before the first pulse to well after it.
-  clock.now = machine::vga_timing::tick_of_dot(
-      machine::vga_timing::retrace_start(1) + 5 * 800);
+  clock.now = machine::vga_timing::tick_of_dot(machine::vga_timing::retrace_start(1) + 5 * 800);
   EXPECT_EQ(platform::port_in8(0x3DA) & 0x08, 0x08);
   EXPECT_EQ(platform::port_in8(0x3DA) & 0x08, 0);
   EXPECT_EQ(pc->frames(), 1u);

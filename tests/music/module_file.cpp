@@ -26,7 +26,8 @@ ModuleFile parse_module(const std::vector<uint8_t>& bytes) {
   for (int i = 0; i < 31; ++i) {
     const size_t at = 20 + 30 * static_cast<size_t>(i);
     SampleRecord& s = m.samples[i];
-    for (size_t k = 0; k < 22 && bytes[at + k] != 0; ++k) s.name.push_back(static_cast<char>(bytes[at + k]));
+    for (size_t k = 0; k < 22 && bytes[at + k] != 0; ++k)
+      s.name.push_back(static_cast<char>(bytes[at + k]));
     s.length = 2 * word_at(bytes, at + 22);
     s.finetune = bytes[at + 24];
     s.volume = bytes[at + 25];

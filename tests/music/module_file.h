@@ -10,7 +10,7 @@ namespace music_test {
 
 struct SampleRecord {
   std::string name;
-  uint32_t length = 0;       // bytes
+  uint32_t length = 0;  // bytes
   uint8_t finetune = 0;
   uint8_t volume = 0;
   uint32_t loop_start = 0;   // bytes

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/music/module_file.h"
 #include "tools/music/module_writer.h"
 #include "tools/music/song_source.h"
-#include "tests/music/module_file.h"
 
 namespace music_test {
 namespace {
@@ -92,17 +92,22 @@ TEST(BuiltModule, EveryCellIsOneThePlayerPlays) {
         SCOPED_TRACE("pattern " + std::to_string(p) + " row " + std::to_string(r) + " channel " +
                      std::to_string(c));
         if (cell.period != 0) {
-          EXPECT_NE(std::find(periods, periods + music::note_count, cell.period), periods + music::note_count)
+          EXPECT_NE(std::find(periods, periods + music::note_count, cell.period),
+                    periods + music::note_count)
               << "period " << cell.period;
         }
         if (cell.sample != 0) {
           ASSERT_LE(cell.sample, 31);
-          EXPECT_GT(m.samples[cell.sample - 1].length, 0u) << "sample " << int{cell.sample} << " has no data";
+          EXPECT_GT(m.samples[cell.sample - 1].length, 0u)
+              << "sample " << int{cell.sample} << " has no data";
         }
-        const bool ignored = cell.effect == 7 || cell.effect == 8 ||
-                             (cell.effect == 0xE && (cell.param >> 4 == 0 || (cell.param >> 4 >= 3 && cell.param >> 4 <= 8) ||
-                                                     cell.param >> 4 >= 0xE));
-        EXPECT_FALSE(ignored) << "effect " << std::hex << int{cell.effect} << " " << int{cell.param};
+        const bool ignored =
+            cell.effect == 7 || cell.effect == 8 ||
+            (cell.effect == 0xE &&
+             (cell.param >> 4 == 0 || (cell.param >> 4 >= 3 && cell.param >> 4 <= 8) ||
+              cell.param >> 4 >= 0xE));
+        EXPECT_FALSE(ignored) << "effect " << std::hex << int{cell.effect} << " "
+                              << int{cell.param};
         EXPECT_FALSE(cell.effect == 0xF && cell.param == 0) << "F00 does nothing";
       }
     }
@@ -119,9 +124,11 @@ TEST(BuiltModule, PlaysTwoToFourMinutesBeforeItRepeats) {
 TEST(BuiltModule, TheSourceGivesTheSameBytesEveryTime) {
   const std::vector<uint8_t> source = read_bytes(DM_MUSIC_SOURCE);
   std::string error;
-  const std::vector<uint8_t> first = music::build_module(std::string(source.begin(), source.end()), error);
+  const std::vector<uint8_t> first =
+      music::build_module(std::string(source.begin(), source.end()), error);
   ASSERT_EQ(error, "");
-  const std::vector<uint8_t> second = music::build_module(std::string(source.begin(), source.end()), error);
+  const std::vector<uint8_t> second =
+      music::build_module(std::string(source.begin(), source.end()), error);
   EXPECT_EQ(first, second);
   EXPECT_EQ(first, built_module().bytes)
       << "content/music/tormiel.mo4 is not what tools/music/song.txt gives: "

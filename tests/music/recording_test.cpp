@@ -1,6 +1,7 @@
 // A minute of the magazine's module through our player on the emulated PC
 // with its card: music throughout, never silent for long, and never at the
 // edge of the 16-bit output.
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -90,8 +90,10 @@ TEST(Recording, AMinuteOfTheModuleIsMusicNeitherSilentNorClipped) {
   const size_t second = 2 * frames_per_second;
   for (size_t s = 0; s + second <= recorder.samples.size(); s += second) {
     double part = 0;
-    for (size_t i = s; i < s + second; ++i) part += static_cast<double>(recorder.samples[i]) * recorder.samples[i];
-    EXPECT_GT(std::sqrt(part / static_cast<double>(second)), 150.0) << "silent in second " << s / second;
+    for (size_t i = s; i < s + second; ++i)
+      part += static_cast<double>(recorder.samples[i]) * recorder.samples[i];
+    EXPECT_GT(std::sqrt(part / static_cast<double>(second)), 150.0)
+        << "silent in second " << s / second;
   }
 }
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/music/module_file.h"
 #include "tools/music/module_writer.h"
 #include "tools/music/song_source.h"
-#include "tests/music/module_file.h"
 
 namespace music_test {
 namespace {
@@ -78,7 +78,9 @@ TEST(SongSource, ASmallSongLandsInTheModuleAsWritten) {
   const std::vector<uint8_t> d1 = {0x02, 0xFA, 0x10, 0x47};
   for (uint32_t row : {0u, 4u, 16u, 20u, 48u, 52u}) {
     const size_t at = 1084 + row * 16 + 2 * 4;
-    EXPECT_EQ(std::vector<uint8_t>(m.bytes.begin() + static_cast<long>(at), m.bytes.begin() + static_cast<long>(at) + 4), d1)
+    EXPECT_EQ(std::vector<uint8_t>(m.bytes.begin() + static_cast<long>(at),
+                                   m.bytes.begin() + static_cast<long>(at) + 4),
+              d1)
         << "row " << row;
   }
   for (uint32_t row : {1u, 2u, 3u, 5u, 8u, 15u}) {
@@ -138,7 +140,9 @@ TEST(SongSource, FaultsAreRefusedWithTheirLine) {
 TEST(SongSource, AnUnknownInstrumentStopsTheModule) {
   std::string error;
   const std::vector<uint8_t> bytes = music::build_module(
-      "sample 01 theremin volume 40\nblock a\n  C-2 01 ...\n  --- x63\nend\npattern p a a a a\norder p\n", error);
+      "sample 01 theremin volume 40\nblock a\n  C-2 01 ...\n  --- x63\nend\npattern p a a a "
+      "a\norder p\n",
+      error);
   EXPECT_TRUE(bytes.empty());
   EXPECT_NE(error.find("unknown instrument \"theremin\""), std::string::npos) << error;
 }

@@ -71,7 +71,8 @@ std::optional<Bytes> read_file(const fs::path& path) {
 // same row of pattern p + 1 (the last pattern takes the first), so that all
 // channels play the module's own music.
 std::optional<Bytes> widen(const Bytes& mod, std::size_t channels) {
-  if (mod.size() < header_bytes || std::string(mod.begin() + tag_at, mod.begin() + tag_at + 4) != "M.K.") {
+  if (mod.size() < header_bytes ||
+      std::string(mod.begin() + tag_at, mod.begin() + tag_at + 4) != "M.K.") {
     return std::nullopt;
   }
   if (channels == 4) return mod;
@@ -95,7 +96,8 @@ std::optional<Bytes> widen(const Bytes& mod, std::size_t channels) {
       out.insert(out.end(), next + r * row_bytes_4, next + r * row_bytes_4 + borrowed);
     }
   }
-  out.insert(out.end(), mod.begin() + static_cast<std::ptrdiff_t>(header_bytes + patterns * pattern_bytes),
+  out.insert(out.end(),
+             mod.begin() + static_cast<std::ptrdiff_t>(header_bytes + patterns * pattern_bytes),
              mod.end());
   return out;
 }
@@ -119,7 +121,8 @@ constexpr const char* mouse_script =
 
 void write_file(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // One module in its own folder with the mouse script, as diskmag finds it.
@@ -167,7 +170,9 @@ std::vector<Case> make_cases() {
   return cases;
 }
 
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
 
 // Runs diskmag in `dir`; returns the child's CPU seconds, or a negative
 // number when it could not run or did not end normally.
@@ -177,8 +182,8 @@ double run_minute(const fs::path& dir, bool card, bool record) {
   if (child == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
-    std::vector<const char*> argv = {DISKMAG_PROGRAM, "--headless", "--frames", minute_frames,
-                                     "--mouse", "mouse.txt"};
+    std::vector<const char*> argv = {DISKMAG_PROGRAM, "--headless", "--frames",
+                                     minute_frames,   "--mouse",    "mouse.txt"};
     if (!card) argv.push_back("--no-card");
     if (record) {
       argv.push_back("--record-audio");
@@ -209,8 +214,8 @@ void finish(benchmark::State& state, const std::string& key, double total_s) {
   state.counters["x_realtime"] = machine_seconds * iterations / (total_s > 0 ? total_s : 1e-9);
 }
 
-void magazine_minute(benchmark::State& state, const fs::path& folder, const std::string& key, bool card,
-                     bool record) {
+void magazine_minute(benchmark::State& state, const fs::path& folder, const std::string& key,
+                     bool card, bool record) {
   double total = 0;
   for (auto _ : state) {
     const double cpu = run_minute(folder, card, record);
@@ -256,8 +261,8 @@ void libopenmpt_minute(benchmark::State& state, const Bytes& module, const std::
 #endif
 
 void print_table(const std::vector<Case>& cases) {
-  std::printf("\n%-22s %14s %14s %14s %10s\n", "module", "diskmag ms", "no record ms", "libopenmpt ms",
-              "ratio");
+  std::printf("\n%-22s %14s %14s %14s %10s\n", "module", "diskmag ms", "no record ms",
+              "libopenmpt ms", "ratio");
   for (const Case& c : cases) {
     const auto get = [&](const std::string& what) {
       const auto it = mean_ms().find(what + " " + c.name);
@@ -282,23 +287,42 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no 4-channel module of tecnoballz-data or madbomber-data installed\n");
   }
   for (const Case& c : cases) {
-    benchmark::RegisterBenchmark(("Magazine/" + c.name).c_str(), [&c](benchmark::State& state) {
-      magazine_minute(state, c.folder, "magazine " + c.name, true, true);
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark(("Magazine/" + c.name).c_str(),
+                                 [&c](benchmark::State& state) {
+                                   magazine_minute(state, c.folder, "magazine " + c.name, true,
+                                                   true);
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
 #if DM_WITH_LIBOPENMPT
-    benchmark::RegisterBenchmark(("Libopenmpt/" + c.name).c_str(), [&c](benchmark::State& state) {
-      libopenmpt_minute(state, c.module, "libopenmpt " + c.name);
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark(("Libopenmpt/" + c.name).c_str(),
+                                 [&c](benchmark::State& state) {
+                                   libopenmpt_minute(state, c.module, "libopenmpt " + c.name);
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
 #endif
-    benchmark::RegisterBenchmark(("MagazineUnrecorded/" + c.name).c_str(), [&c](benchmark::State& state) {
-      magazine_minute(state, c.folder, "unrecorded " + c.name, true, false);
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+    benchmark::RegisterBenchmark(("MagazineUnrecorded/" + c.name).c_str(),
+                                 [&c](benchmark::State& state) {
+                                   magazine_minute(state, c.folder, "unrecorded " + c.name, true,
+                                                   false);
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1);
   }
   const fs::path no_card = scratch_root().empty() ? fs::path() : make_folder("none", nullptr);
   if (!no_card.empty()) {
-    benchmark::RegisterBenchmark("MagazineWithoutCard", [&no_card](benchmark::State& state) {
-      magazine_minute(state, no_card, "magazine without card", false, false);
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+    benchmark::RegisterBenchmark("MagazineWithoutCard",
+                                 [&no_card](benchmark::State& state) {
+                                   magazine_minute(state, no_card, "magazine without card", false,
+                                                   false);
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -35,7 +35,8 @@ void BM_LoadModule(benchmark::State& state) {
   {
     const std::vector<uint8_t> file = player_test::build_module(spec);
     std::ofstream out("BENCH.MOD", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
   }
 
   for (auto _ : state) {

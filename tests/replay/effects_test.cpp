@@ -43,7 +43,9 @@ class EffectsTest : public ReplayTest {
   static uint16_t frequency(const player::ChannelState& c) { return c.frequency; }
   static uint16_t period(const player::ChannelState& c) { return c.period; }
   static uint16_t volume(const player::ChannelState& c) { return c.volume; }
-  static uint16_t trigger(const player::ChannelState& c) { return static_cast<uint16_t>(c.trigger); }
+  static uint16_t trigger(const player::ChannelState& c) {
+    return static_cast<uint16_t>(c.trigger);
+  }
 };
 
 std::vector<uint16_t> frequencies(std::initializer_list<uint16_t> periods) {
@@ -225,7 +227,7 @@ struct VolumeCase {
   const char* name;
   uint8_t effect;
   uint8_t param;
-  uint16_t start;  // the sample's volume
+  uint16_t start;                 // the sample's volume
   std::vector<uint16_t> volumes;  // after the row tick and two later ticks
 };
 

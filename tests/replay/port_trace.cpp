@@ -13,7 +13,8 @@ constexpr uint16_t card_port(player::Gf1Port port) {
 std::string line(bool output, uint16_t port, uint16_t value, uint8_t width) {
   char text[32];
   if (output) {
-    std::snprintf(text, sizeof text, "out%u %03x %02x", unsigned{width}, unsigned{port}, unsigned{value});
+    std::snprintf(text, sizeof text, "out%u %03x %02x", unsigned{width}, unsigned{port},
+                  unsigned{value});
   } else {
     std::snprintf(text, sizeof text, "in%u %03x", unsigned{width}, unsigned{port});
   }
@@ -34,19 +35,22 @@ Traffic& Traffic::select(uint8_t voice) {
 }
 
 Traffic& Traffic::write8(player::Gf1Register r, uint8_t value) {
-  lines_.push_back(line(true, card_port(player::Gf1Port::register_select), static_cast<uint8_t>(r), 8));
+  lines_.push_back(
+      line(true, card_port(player::Gf1Port::register_select), static_cast<uint8_t>(r), 8));
   lines_.push_back(line(true, card_port(player::Gf1Port::data_high), value, 8));
   return *this;
 }
 
 Traffic& Traffic::write16(player::Gf1Register r, uint16_t value) {
-  lines_.push_back(line(true, card_port(player::Gf1Port::register_select), static_cast<uint8_t>(r), 8));
+  lines_.push_back(
+      line(true, card_port(player::Gf1Port::register_select), static_cast<uint8_t>(r), 8));
   lines_.push_back(line(true, card_port(player::Gf1Port::data_low), value, 16));
   return *this;
 }
 
 Traffic& Traffic::read16(player::Gf1Register r) {
-  lines_.push_back(line(true, card_port(player::Gf1Port::register_select), static_cast<uint8_t>(r), 8));
+  lines_.push_back(
+      line(true, card_port(player::Gf1Port::register_select), static_cast<uint8_t>(r), 8));
   lines_.push_back(line(false, card_port(player::Gf1Port::data_low), 0, 16));
   return *this;
 }

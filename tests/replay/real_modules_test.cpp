@@ -3,6 +3,7 @@
 // is not silent and does not clip, and an isolated note of one of the
 // module's samples plays at the pitch its period gives. Skipped when the
 // packages are not installed.
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,14 +41,16 @@ bool has_protracker_signature(const fs::path& path) {
   const bool read = std::fseek(file, 1080, SEEK_SET) == 0 && std::fread(signature, 1, 4, file) == 4;
   std::fclose(file);
   const std::string text(signature);
-  return read && (text == "M.K." || text == "FLT4" || text == "6CHN" || text == "8CHN" || text == "OCTA");
+  return read &&
+         (text == "M.K." || text == "FLT4" || text == "6CHN" || text == "8CHN" || text == "OCTA");
 }
 
 std::vector<fs::path> installed_modules() {
   std::vector<fs::path> found;
   for (const char* root : {"/usr/share/games/tecnoballz", "/usr/share/games/madbomber"}) {
     std::error_code error;
-    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error)) {
       std::string extension = it->path().extension().string();
       std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
       if (it->is_regular_file() && extension == ".mod" && has_protracker_signature(it->path())) {
@@ -140,9 +142,9 @@ TEST(RealModules, PlayAMinuteNeitherSilentNorClipped) {
     for (size_t part = 0; part < 6; ++part) {
       const size_t size = audio.size() / 6;
       const auto begin = audio.begin() + static_cast<long>(part * size);
-      const auto loudest = std::max_element(begin, begin + static_cast<long>(size), [](int16_t a, int16_t b) {
-        return std::abs(a) < std::abs(b);
-      });
+      const auto loudest =
+          std::max_element(begin, begin + static_cast<long>(size),
+                           [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
       EXPECT_GT(std::abs(*loudest), 200) << "silent from second " << part * 10;
     }
   }
@@ -180,7 +182,8 @@ TEST(RealModules, IsolatedNotePlaysAtThePitchOfItsPeriod) {
     for (uint16_t i = 0; i < player::sample_count_max; ++i) {
       if (straight_run(player::module.sample_table[i]) >= 6000 &&
           (chosen == player::sample_count_max ||
-           straight_run(player::module.sample_table[i]) > straight_run(player::module.sample_table[chosen]))) {
+           straight_run(player::module.sample_table[i]) >
+               straight_run(player::module.sample_table[chosen]))) {
         chosen = i;
       }
     }
@@ -204,8 +207,8 @@ TEST(RealModules, IsolatedNotePlaysAtThePitchOfItsPeriod) {
   }
   const uint8_t number = static_cast<uint8_t>(longest + 1);
   const uint8_t cell[4] = {static_cast<uint8_t>((number & 0xF0) | (period >> 8)),
-                           static_cast<uint8_t>(period & 0xFF), static_cast<uint8_t>((number & 0x0F) << 4),
-                           0};
+                           static_cast<uint8_t>(period & 0xFF),
+                           static_cast<uint8_t>((number & 0x0F) << 4), 0};
   for (uint32_t i = 0; i < 4; ++i) {
     platform::far_write8(platform::far_at(player::module.pattern_memory, i), cell[i]);
   }

@@ -41,13 +41,14 @@ void build_song() {
     for (uint32_t k = 0; k <= length; ++k) {
       player::gus_poke(address + k, static_cast<uint8_t>((k * (s + 3)) & 0xFF));
     }
-    module.sample_table[s] = player::SampleInfo{address, length, 48, s, 1000,
-                                                static_cast<uint16_t>(length - 1000)};
+    module.sample_table[s] =
+        player::SampleInfo{address, length, 48, s, 1000, static_cast<uint16_t>(length - 1000)};
     address += length + 1u;
   }
 
   const uint32_t bytes = uint32_t{patterns} * channels * 256;
-  const platform::dos::MemoryResult block = platform::dos::allocate_memory(static_cast<uint16_t>(bytes / 16));
+  const platform::dos::MemoryResult block =
+      platform::dos::allocate_memory(static_cast<uint16_t>(bytes / 16));
   module.pattern_memory = platform::FarPtr{block.value, 0};
   module.pattern_memory_allocated = block.ok;
   module.pattern_bytes = bytes;
@@ -89,8 +90,8 @@ void BM_ReplayWithCardOneMinute(benchmark::State& state) {
     player::stop_player();
     state.ResumeTiming();
   }
-  state.counters["x_real_time"] = benchmark::Counter(
-      60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReplayWithCardOneMinute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -115,13 +115,14 @@ void ReplayTest::ticks(int count) {
 
 uint16_t ReplayTest::played_pattern() const {
   const uint32_t row_bytes = channels_ * 4u;
-  return static_cast<uint16_t>((player::player_state.pattern_cursor - row_bytes) / (row_bytes * 64));
+  return static_cast<uint16_t>((player::player_state.pattern_cursor - row_bytes) /
+                               (row_bytes * 64));
 }
 
 uint16_t ReplayTest::played_row() const {
   const uint32_t row_bytes = channels_ * 4u;
-  return static_cast<uint16_t>(((player::player_state.pattern_cursor - row_bytes) % (row_bytes * 64)) /
-                               row_bytes);
+  return static_cast<uint16_t>(
+      ((player::player_state.pattern_cursor - row_bytes) % (row_bytes * 64)) / row_bytes);
 }
 
 std::string differences(const player::ChannelState& expected, const player::ChannelState& actual) {

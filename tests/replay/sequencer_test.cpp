@@ -87,12 +87,16 @@ struct JumpCase {
 
 TEST_F(SequencerTest, BreaksAndJumpsEnterTheNextPatternWhereTheyPoint) {
   const JumpCase cases[] = {
-      {"D00", 0x0D, 0x00, 1, 0},          {"D0A: a low digit above 9 counts", 0x0D, 0x0A, 1, 10},
-      {"D32", 0x0D, 0x32, 1, 32},         {"D63", 0x0D, 0x63, 1, 63},
-      {"D64", 0x0D, 0x64, 1, 63},         {"D99", 0x0D, 0x99, 1, 63},
+      {"D00", 0x0D, 0x00, 1, 0},
+      {"D0A: a low digit above 9 counts", 0x0D, 0x0A, 1, 10},
+      {"D32", 0x0D, 0x32, 1, 32},
+      {"D63", 0x0D, 0x63, 1, 63},
+      {"D64", 0x0D, 0x64, 1, 63},
+      {"D99", 0x0D, 0x99, 1, 63},
       {"D5E (row 64) stops at 63", 0x0D, 0x5E, 1, 63},
       {"D5F (row 65) stops at 63", 0x0D, 0x5F, 1, 63},
-      {"B02", 0x0B, 0x02, 2, 0},          {"B00 replays the pattern", 0x0B, 0x00, 0, 0},
+      {"B02", 0x0B, 0x02, 2, 0},
+      {"B00 replays the pattern", 0x0B, 0x00, 0, 0},
       {"B03 at the song's end restarts", 0x0B, 0x03, 0, 0},
       {"BFF beyond the table restarts", 0x0B, 0xFF, 0, 0},
   };
@@ -140,9 +144,9 @@ TEST_F(SequencerTest, SpeedAndTempo) {
     uint16_t speed;
     uint32_t increment;
   } const cases[] = {
-      {0x00, 6, default_increment},   {0x01, 1, default_increment},
-      {0x1F, 31, default_increment},  {0x20, 6, player::tick_increment_for(12)},
-      {0x7D, 6, default_increment},   {0xFF, 6, player::tick_increment_for(102)},
+      {0x00, 6, default_increment},  {0x01, 1, default_increment},
+      {0x1F, 31, default_increment}, {0x20, 6, player::tick_increment_for(12)},
+      {0x7D, 6, default_increment},  {0xFF, 6, player::tick_increment_for(102)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.param);
@@ -206,8 +210,9 @@ TEST_F(SequencerTest, NoteSnapsToTheSamplesFinetuneRow) {
 TEST_F(SequencerTest, SampleChangeTakesTheRecord) {
   make_song(4, 1);
   set_sample(1, {.dram_address = 0x12345, .length = 1000, .volume = 64, .finetune = 3});
-  set_sample(2, {.dram_address = 0x400, .length = 1000, .volume = 20, .loop_start = 100,
-                 .loop_length = 300});
+  set_sample(
+      2,
+      {.dram_address = 0x400, .length = 1000, .volume = 20, .loop_start = 100, .loop_length = 300});
   set_sample(3, {.length = 1000, .loop_start = 900, .loop_length = 2});
   set_cell(0, 0, 0, 1, 0);
   set_cell(0, 0, 1, 2, 0);
@@ -282,7 +287,7 @@ TEST_F(SequencerTest, EffectFrom7OnTakesBackTheVibratosPitch) {
     uint8_t param;
     bool back_to_period;
   } const cases[] = {
-      {0x00, 0x00, false}, {0x06, 0x00, false}, {0x07, 0x00, true}, {0x0C, 0x20, true},
+      {0x00, 0x00, false}, {0x06, 0x00, false}, {0x07, 0x00, true},  {0x0C, 0x20, true},
       {0x0E, 0xA1, true},  {0x0E, 0xC3, false}, {0x0E, 0xD3, false},
   };
   for (const auto& c : cases) {

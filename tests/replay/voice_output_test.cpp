@@ -63,7 +63,10 @@ class VoiceOutputTest : public ReplayTest {
 TEST_F(VoiceOutputTest, NoteStartWithANewSampleThroughTheTimerInterrupt) {
   make_song(4, 1);
   set_sample(1, {.dram_address = 0x1000, .length = 3000, .volume = 30});
-  set_sample(2, {.dram_address = 0x23456, .length = 6000, .volume = 50, .loop_start = 1000,
+  set_sample(2, {.dram_address = 0x23456,
+                 .length = 6000,
+                 .volume = 50,
+                 .loop_start = 1000,
                  .loop_length = 4000});
   set_cell(0, 0, 1, 1, c2);
   set_cell(0, 1, 1, 2, e2);
@@ -178,7 +181,7 @@ TEST_F(VoiceOutputTest, SampleNumberWithoutANote) {
   struct Case {
     const char* name;
     uint16_t number;
-    uint32_t new_position;  // 0: not repositioned
+    uint32_t new_position;     // 0: not repositioned
     uint8_t offset_param = 0;  // a sample offset (9xx) in the same cell
   } const cases[] = {
       {"the same sample: only the volume moves", 1, 0},
@@ -190,7 +193,10 @@ TEST_F(VoiceOutputTest, SampleNumberWithoutANote) {
     SCOPED_TRACE(c.name);
     make_song(4, 1);
     set_sample(1, {.dram_address = 0x1000, .length = 3000, .volume = 20});
-    set_sample(2, {.dram_address = 0x9000, .length = 5000, .volume = 45, .loop_start = 10,
+    set_sample(2, {.dram_address = 0x9000,
+                   .length = 5000,
+                   .volume = 45,
+                   .loop_start = 10,
                    .loop_length = 4900});
     set_sample(3, {.dram_address = 0xC000, .length = 700, .volume = 45});
     playing(0, 1, 10);
@@ -213,13 +219,15 @@ TEST_F(VoiceOutputTest, SampleNumberWithoutANote) {
     expected.select(1).select(2).select(3).select(0);
     if (c.new_position != 0) {
       const bool loops = info.loop_length > 2;
-      const uint32_t end = info.dram_address + (loops ? info.loop_start + info.loop_length : info.length);
+      const uint32_t end =
+          info.dram_address + (loops ? info.loop_start + info.loop_length : info.length);
       expected.read16(Gf1Register::current_high_read)
           .read16(Gf1Register::current_low_read)
           .address(Gf1Register::current_high, Gf1Register::current_low, c.new_position)
           .delay()
           .address(Gf1Register::end_high, Gf1Register::end_low, end)
-          .address(Gf1Register::start_high, Gf1Register::start_low, info.dram_address + info.loop_start)
+          .address(Gf1Register::start_high, Gf1Register::start_low,
+                   info.dram_address + info.loop_start)
           .write8(Gf1Register::voice_control, loops ? 0x08 : 0x00)
           .delay();
       volume_and_frequency(expected, 0, 45, player::frequency_table[c2]);
@@ -296,7 +304,8 @@ TEST_F(VoiceOutputTest, MasterVolumeScalesRoundingHalfUp) {
     uint16_t volume;
     uint16_t index;
   } const cases[] = {
-      {64, 63, 63}, {64, 1, 1}, {32, 63, 32}, {32, 1, 1}, {32, 2, 1}, {32, 3, 2}, {48, 63, 47}, {48, 0, 0},
+      {64, 63, 63}, {64, 1, 1}, {32, 63, 32}, {32, 1, 1},
+      {32, 2, 1},   {32, 3, 2}, {48, 63, 47}, {48, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.master << " " << c.volume);
@@ -324,8 +333,9 @@ TEST_F(VoiceOutputTest, VoicesWithNothingToPlay) {
   second.select(1).write8(Gf1Register::voice_control, 0x00).delay();
   second.select(2).select(3);
   ASSERT_GE(lines.size(), second.lines().size());
-  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(second.lines().size()), lines.end()),
-            second.lines());
+  EXPECT_EQ(
+      std::vector<std::string>(lines.end() - static_cast<long>(second.lines().size()), lines.end()),
+      second.lines());
   // Voice 2 starts its new sample from the first byte, without reading the card.
   Traffic voice2;
   voice2.select(2)
@@ -335,7 +345,8 @@ TEST_F(VoiceOutputTest, VoicesWithNothingToPlay) {
       .address(Gf1Register::start_high, Gf1Register::start_low, 0x2000)
       .write8(Gf1Register::voice_control, 0x00)
       .delay();
-  const auto found = std::search(lines.begin(), lines.end(), voice2.lines().begin(), voice2.lines().end());
+  const auto found =
+      std::search(lines.begin(), lines.end(), voice2.lines().begin(), voice2.lines().end());
   EXPECT_NE(found, lines.end());
 }
 

@@ -18,7 +18,9 @@ constexpr size_t header_bytes = 1084;
 
 size_t record(size_t sample) { return title_bytes + sample * record_bytes; }
 
-uint16_t read_be16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); }
+uint16_t read_be16(const Bytes& b, size_t at) {
+  return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
+}
 void write_be16(Bytes& b, size_t at, uint16_t value) {
   b[at] = static_cast<uint8_t>(value >> 8);
   b[at + 1] = static_cast<uint8_t>(value);
@@ -34,7 +36,8 @@ constexpr size_t loop_length_field = 28;
 // Calls `cell(bytes, index)` for every cell of every pattern in the file.
 template <typename F>
 void for_each_cell(Bytes& module, const ModuleLayout& layout, F cell) {
-  const size_t end = std::min(module.size(), layout.patterns_start + layout.pattern_count * layout.pattern_bytes);
+  const size_t end =
+      std::min(module.size(), layout.patterns_start + layout.pattern_count * layout.pattern_bytes);
   size_t index = 0;
   for (size_t at = layout.patterns_start; at + 4 <= end; at += 4, ++index) cell(&module[at], index);
 }
@@ -50,7 +53,8 @@ DamagedModule with(const Bytes& module, std::string name, auto change, Load load
 ModuleLayout layout_of(const Bytes& module) {
   ModuleLayout layout;
   size_t highest = 0;
-  for (size_t i = 0; i < order_count; ++i) highest = std::max<size_t>(highest, module[orders_offset + i]);
+  for (size_t i = 0; i < order_count; ++i)
+    highest = std::max<size_t>(highest, module[orders_offset + i]);
   layout.pattern_count = highest + 1;
   size_t at = layout.patterns_start + layout.pattern_count * layout.pattern_bytes;
   for (size_t s = 0; s < sample_records; ++s) {
@@ -80,10 +84,12 @@ std::vector<DamagedModule> cuts(const Bytes& module) {
       {"inside the first pattern", header_bytes + layout.pattern_bytes / 2 + 2},
   };
   for (size_t p = 1; p <= layout.pattern_count; ++p) {
-    points.emplace_back("after pattern " + std::to_string(p - 1), layout.patterns_start + p * layout.pattern_bytes);
+    points.emplace_back("after pattern " + std::to_string(p - 1),
+                        layout.patterns_start + p * layout.pattern_bytes);
   }
   for (size_t s = 0; s < layout.sample_starts.size(); ++s) {
-    points.emplace_back("at the start of sample data " + std::to_string(s), layout.sample_starts[s]);
+    points.emplace_back("at the start of sample data " + std::to_string(s),
+                        layout.sample_starts[s]);
     points.emplace_back("in the middle of sample data " + std::to_string(s),
                         layout.sample_starts[s] + layout.sample_lengths[s] / 2 + 1);
   }
@@ -96,13 +102,15 @@ std::vector<DamagedModule> cuts(const Bytes& module) {
   return out;
 }
 
-std::vector<DamagedModule> bit_flips(const Bytes& module, size_t count, size_t flips, uint32_t seed) {
+std::vector<DamagedModule> bit_flips(const Bytes& module, size_t count, size_t flips,
+                                     uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<DamagedModule> out;
   for (size_t v = 0; v < count; ++v) {
     DamagedModule damaged{"bit flips " + std::to_string(v), module};
     // Half of the flips in the header, where one bit changes the most.
-    std::uniform_int_distribution<size_t> header(0, header_bytes - 1), anywhere(0, module.size() - 1);
+    std::uniform_int_distribution<size_t> header(0, header_bytes - 1),
+        anywhere(0, module.size() - 1);
     std::uniform_int_distribution<int> bit(0, 7);
     for (size_t f = 0; f < flips; ++f) {
       const size_t at = f % 2 == 0 ? header(random) : anywhere(random);
@@ -133,10 +141,14 @@ std::vector<DamagedModule> field_damage(const Bytes& module) {
       write_be16(b, record(s) + loop_length_field, static_cast<uint16_t>(length + 0x8000));
     }
   }));
-  out.push_back(with(module, "order entries of 255", [](Bytes& b) {
-    b[song_length_offset] = 128;
-    for (size_t i = 0; i < order_count; ++i) b[orders_offset + i] = i % 3 == 0 ? 255 : b[orders_offset + i];
-  }, Load::fails));
+  out.push_back(with(
+      module, "order entries of 255",
+      [](Bytes& b) {
+        b[song_length_offset] = 128;
+        for (size_t i = 0; i < order_count; ++i)
+          b[orders_offset + i] = i % 3 == 0 ? 255 : b[orders_offset + i];
+      },
+      Load::fails));
   out.push_back(with(module, "song length of 200", [](Bytes& b) { b[song_length_offset] = 200; }));
   out.push_back(with(module, "sample numbers 32 to 255", [&](Bytes& b) {
     for_each_cell(b, layout, [](uint8_t* cell, size_t index) {
@@ -155,7 +167,8 @@ std::vector<DamagedModule> field_damage(const Bytes& module) {
     });
   }));
   out.push_back(with(module, "finetune bytes above 15", [](Bytes& b) {
-    for (size_t s = 0; s < sample_records; ++s) b[record(s) + finetune_field] = static_cast<uint8_t>(16 + s * 8);
+    for (size_t s = 0; s < sample_records; ++s)
+      b[record(s) + finetune_field] = static_cast<uint8_t>(16 + s * 8);
   }));
   out.push_back(with(module, "more sample data than the card holds", [&](Bytes& b) {
     // Every sample 65,534 bytes long: about 2 MB, padded with the file's

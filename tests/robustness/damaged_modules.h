@@ -37,7 +37,8 @@ struct DamagedModule {
 std::vector<DamagedModule> cuts(const Bytes& module);
 
 // `count` copies, each with `flips` bits flipped at random (seeded).
-std::vector<DamagedModule> bit_flips(const Bytes& module, size_t count, size_t flips, uint32_t seed);
+std::vector<DamagedModule> bit_flips(const Bytes& module, size_t count, size_t flips,
+                                     uint32_t seed);
 
 // Header and cell damage: sample lengths of 65,535 words, loops past the
 // end, order entries of 255, a song length of 200, sample numbers 32-255,

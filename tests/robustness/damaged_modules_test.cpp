@@ -59,7 +59,8 @@ std::vector<Bytes> real_modules() {
       if (is_protracker(bytes)) found.push_back(std::move(bytes));
     }
   }
-  std::sort(found.begin(), found.end(), [](const Bytes& a, const Bytes& b) { return a.size() < b.size(); });
+  std::sort(found.begin(), found.end(),
+            [](const Bytes& a, const Bytes& b) { return a.size() < b.size(); });
   return found;
 }
 
@@ -72,7 +73,8 @@ class MagazineFolder {
         folder_(fs::temp_directory_path() / ("robustness-" + std::to_string(::getpid()))) {
     fs::create_directories(folder_);
     std::ofstream(folder_ / "tormiel.mo4", std::ios::binary)
-        .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+        .write(reinterpret_cast<const char*>(module.data()),
+               static_cast<std::streamsize>(module.size()));
     fs::current_path(folder_);
   }
   ~MagazineFolder() {
@@ -103,7 +105,8 @@ struct Session {
 uint16_t article_line_y() {
   for (uint16_t entry = 0; entry < 17; ++entry) {
     const content::ContentsLink& link = content::contents_links[entry];
-    if (link.first_page != 0 && link.last_page > link.first_page) return static_cast<uint16_t>(51 + 8 * entry + 5);
+    if (link.first_page != 0 && link.last_page > link.first_page)
+      return static_cast<uint16_t>(51 + 8 * entry + 5);
   }
   ADD_FAILURE() << "no article of two pages on the first contents page";
   return 60;
@@ -153,7 +156,8 @@ Session expect_magazine_works(const Bytes& module) {
   EXPECT_GE(session.frames, minute_frames);
   // The contents and at least two pages of the article were shown.
   EXPECT_TRUE(session.pages_seen.count(0));
-  EXPECT_GE(std::count_if(session.pages_seen.begin(), session.pages_seen.end(), [](uint16_t p) { return p > 1; }),
+  EXPECT_GE(std::count_if(session.pages_seen.begin(), session.pages_seen.end(),
+                          [](uint16_t p) { return p > 1; }),
             2);
   return session;
 }
@@ -196,7 +200,9 @@ class DamagedModules : public testing::TestWithParam<Source> {
   std::vector<Bytes> modules_;
 };
 
-TEST_P(DamagedModules, TheUndamagedModulePlaysThrough) { EXPECT_TRUE(expect_magazine_works(base()).loaded); }
+TEST_P(DamagedModules, TheUndamagedModulePlaysThrough) {
+  EXPECT_TRUE(expect_magazine_works(base()).loaded);
+}
 
 TEST_P(DamagedModules, CutAtEverySectionBoundary) { play_all(cuts(base())); }
 
@@ -207,8 +213,8 @@ TEST_P(DamagedModules, RandomBitFlips) {
 
 TEST_P(DamagedModules, DamagedFieldsAndCells) { play_all(field_damage(base())); }
 
-INSTANTIATE_TEST_SUITE_P(Sources, DamagedModules, testing::Values(Source::built_tune, Source::game_data),
-                         source_name);
+INSTANTIATE_TEST_SUITE_P(Sources, DamagedModules,
+                         testing::Values(Source::built_tune, Source::game_data), source_name);
 
 // An Extended Module under a ".mod" name: no signature the loader knows.
 TEST(NotAModule, AnExtendedModuleUnderTheMagazinesName) {

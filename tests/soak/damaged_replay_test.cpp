@@ -31,7 +31,8 @@ TEST(Soak, DamagedModulesPlayForMinutes) {
   ASSERT_GT(tune.size(), 1084u);
 
   std::vector<robustness_test::DamagedModule> cases = robustness_test::field_damage(tune);
-  for (auto& flipped : robustness_test::bit_flips(tune, 8, 40, 20250415)) cases.push_back(std::move(flipped));
+  for (auto& flipped : robustness_test::bit_flips(tune, 8, 40, 20250415))
+    cases.push_back(std::move(flipped));
   const auto started = std::chrono::steady_clock::now();
   for (const auto& damaged : cases) {
     // Named before it plays: a case that ends the binary is the last named.
@@ -39,7 +40,8 @@ TEST(Soak, DamagedModulesPlayForMinutes) {
     std::fflush(stdout);
     fuzz::run_module(damaged.bytes.data(), damaged.bytes.size(), long_play_ms);
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("played %zu damaged modules for %u s of machine time each in %.1f s\n", cases.size(),
               long_play_ms / 1000, seconds);
 }

@@ -206,9 +206,9 @@ TEST(Soak, TwoHoursOfReadingWithTheMusicPlaying) {
     const display::PageVariables& p = display::page_variables;
     if (!(p.article_first_page <= p.current_page && p.current_page <= p.article_last_page)) {
       if (bad_polls++ == 0)
-        first_bad = "retrace " + std::to_string(frame) + ": " + std::to_string(p.article_first_page) +
-                    " <= " + std::to_string(p.current_page) + " <= " +
-                    std::to_string(p.article_last_page);
+        first_bad = "retrace " + std::to_string(frame) + ": " +
+                    std::to_string(p.article_first_page) + " <= " + std::to_string(p.current_page) +
+                    " <= " + std::to_string(p.article_last_page);
     }
     highest_page = std::max(highest_page, p.current_page);
     reader.step(pc.machine(), frame);
@@ -254,14 +254,14 @@ TEST(Soak, TwoHoursOfReadingWithTheMusicPlaying) {
   EXPECT_EQ(peaks.silent_seconds, 0u) << "first silent second: " << peaks.first_silent_second;
   EXPECT_GE(peaks.seconds + 1, static_cast<uint64_t>(seconds));
 
-  std::printf("soaked %.0f s of machine time in %.1f s: %llu retraces, BIOS %.4f ticks/s "
-              "(expected %.4f), resident %llu KB after a minute, %llu KB at most later, "
-              "quietest second peak %d, right button %llu times, furthest page %u\n",
-              machine_seconds + 60, cpu_seconds, static_cast<unsigned long long>(pc->frames()),
-              bios_rate, expected_bios_ticks_per_second,
-              static_cast<unsigned long long>(rss_after_minute / 1024),
-              static_cast<unsigned long long>(rss_highest / 1024), peaks.quietest_peak,
-              static_cast<unsigned long long>(reader.right_presses), highest_page);
+  std::printf(
+      "soaked %.0f s of machine time in %.1f s: %llu retraces, BIOS %.4f ticks/s "
+      "(expected %.4f), resident %llu KB after a minute, %llu KB at most later, "
+      "quietest second peak %d, right button %llu times, furthest page %u\n",
+      machine_seconds + 60, cpu_seconds, static_cast<unsigned long long>(pc->frames()), bios_rate,
+      expected_bios_ticks_per_second, static_cast<unsigned long long>(rss_after_minute / 1024),
+      static_cast<unsigned long long>(rss_highest / 1024), peaks.quietest_peak,
+      static_cast<unsigned long long>(reader.right_presses), highest_page);
 }
 
 }  // namespace

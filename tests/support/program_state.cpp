@@ -22,8 +22,7 @@ void reset_program_state() {
   display::pen_position = {};
   player::player_state = {};
   player::module = {};
-  std::fill(std::begin(player::frequency_table),
-            std::end(player::frequency_table), uint16_t{0});
+  std::fill(std::begin(player::frequency_table), std::end(player::frequency_table), uint16_t{0});
 }
 
 }  // namespace test_support

@@ -7,10 +7,9 @@ TestMachine::TestMachine(const machine::MachineConfig& config)
   machine_.set_console_sink([this](const uint8_t* bytes, std::size_t count) {
     console_.append(reinterpret_cast<const char*>(bytes), count);
   });
-  machine_.set_port_observer(
-      [this](const machine::PortAccess& access) {
-        if (record_ports_) ports_.push_back(access);
-      });
+  machine_.set_port_observer([this](const machine::PortAccess& access) {
+    if (record_ports_) ports_.push_back(access);
+  });
   machine_.set_service_observer(
       [this](const machine::ServiceCall& call) { services_.push_back(call); });
   machine_.set_frame_hook([this](uint64_t frame) {
@@ -33,9 +32,7 @@ std::optional<uint8_t> TestMachine::run(const std::function<void()>& program) {
   return std::nullopt;
 }
 
-void TestMachine::switch_off_at_frame(uint64_t frame) {
-  switch_off_frame_ = frame;
-}
+void TestMachine::switch_off_at_frame(uint64_t frame) { switch_off_frame_ = frame; }
 
 void TestMachine::on_frame(std::function<void(uint64_t frame)> hook) {
   frame_hook_ = std::move(hook);

@@ -49,9 +49,7 @@ class TestMachine {
   // The values written to one port, in order.
   std::vector<uint16_t> writes_to(uint16_t port) const;
   // Every DOS, BIOS video and mouse driver call, in order.
-  const std::vector<machine::ServiceCall>& services() const {
-    return services_;
-  }
+  const std::vector<machine::ServiceCall>& services() const { return services_; }
   void clear_records();
   // Port accesses are recorded from the start; a long run can stop that.
   void record_ports(bool on) { record_ports_ = on; }

@@ -30,29 +30,28 @@ struct Shots {
 // from page 0's last line and, after the right button, from the two rows
 // above page 1's first line. The pointer rests on the next arrow for each shot.
 Shots take_shots() {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("diskmag-golden-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("diskmag-golden-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string script =
       "1 move 10 150\n"
-      "40 move 100 190\n"    // page 0, line 16: entry 17
+      "40 move 100 190\n"  // page 0, line 16: entry 17
       "40 press left\n"
       "42 release left\n"
       "70 move 10 150\n"
-      "100 press right\n"    // back to contents page 0
+      "100 press right\n"  // back to contents page 0
       "102 release right\n"
-      "130 press left\n"     // next arrow: contents page 1
+      "130 press left\n"  // next arrow: contents page 1
       "132 release left\n"
-      "160 move 100 57\n"    // page 1, the rows above line 0: entry 17
+      "160 move 100 57\n"  // page 1, the rows above line 0: entry 17
       "160 press left\n"
       "162 release left\n"
       "190 move 10 150\n";
   std::ofstream(dir / "shots.txt") << script;
   const auto run = host::test::run_child(
       {DISKMAG_PATH, "--headless", "--frames", "230", "--mouse", (dir / "shots.txt").string(),
-       "--screenshot", "30:" + (dir / "a.png").string(),
-       "--screenshot", "95:" + (dir / "b.png").string(),
-       "--screenshot", "225:" + (dir / "c.png").string()});
+       "--screenshot", "30:" + (dir / "a.png").string(), "--screenshot",
+       "95:" + (dir / "b.png").string(), "--screenshot", "225:" + (dir / "c.png").string()});
   EXPECT_EQ(run.status, 0) << run;
   Shots shots{host::read_png((dir / "a.png").string()), host::read_png((dir / "b.png").string()),
               host::read_png((dir / "c.png").string())};

@@ -15,10 +15,10 @@
 #include "display/navigation.h"
 #include "frame/frame.h"
 #include "frame/system_checks.h"
-#include "tests/support/program_state.h"
-#include "tests/whole_issue/reading_script.h"
 #include "tests/host/child_process.h"
+#include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
+#include "tests/whole_issue/reading_script.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ const std::string farewell =
     std::string("Remember, BRENVOLT rules !!!\n\r15-04-1995 Wroc") + '\x9C' + "aw\n\r";
 
 bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // True when the screen's text window shows text_buffer's 17 lines of 44
@@ -75,8 +76,8 @@ TEST(ReadWholeIssue, EveryPageIsShownAsRenderedAndTheRightButtonLeaves) {
 }
 
 TEST(ReadWholeIssue, TheSameScriptThroughTheHeadlessHost) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("diskmag-e2e-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("diskmag-e2e-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto script = dir / "read.txt";
   std::ofstream(script) << e2e::script_text(e2e::whole_issue_script());

@@ -15,7 +15,8 @@ constexpr double rate_b3 = clock_hz / 113;  // about 31,676 Hz
 // sin(2 pi * numerator / denominator) for integers, reduced first so that
 // equal residues give equal bits.
 double sine_ratio(uint64_t numerator, uint64_t denominator) {
-  return sine_turns(static_cast<double>(numerator % denominator) / static_cast<double>(denominator));
+  return sine_turns(static_cast<double>(numerator % denominator) /
+                    static_cast<double>(denominator));
 }
 
 // A sustained sample: `attack` bytes of onset, then a loop of `loop` bytes,
@@ -62,8 +63,10 @@ Instrument lead() {
     double pulse = 0, saw = 0;
     for (uint32_t k = 1; k <= 15; ++k) {
       const double roll = 1.0 / (1.0 + (k / 9.0) * (k / 9.0));
-      pulse += 2.0 / (k * pi) * sine_turns(k * width / 2) * sine_ratio(k * m + 8, 32) * roll;
-      if (k * (cycles + 1) * 2 < loop) saw += sine_ratio(uint64_t{k} * (cycles + 1) * m, loop) / k * roll;
+      pulse += 2.0 / (k * pi) * sine_turns(k * width / 2) *
+               sine_ratio(k * m + 8, 32) * roll;
+      if (k * (cycles + 1) * 2 < loop)
+        saw += sine_ratio(uint64_t{k} * (cycles + 1) * m, loop) / k * roll;
     }
     double level = 1.0;
     if (i < attack) {
@@ -77,7 +80,8 @@ Instrument lead() {
 // Chip: one cycle of a quarter-width pulse, the classic arpeggio sound.
 Instrument chip() {
   Instrument out;
-  for (int i = 0; i < 32; ++i) out.data.push_back(static_cast<int8_t>(i < 8 ? 72 : -24));
+  for (int i = 0; i < 32; ++i)
+    out.data.push_back(static_cast<int8_t>(i < 8 ? 72 : -24));
   out.data.push_back(out.data[0]);
   out.data.push_back(out.data[1]);
   out.loop_start = 0;
@@ -99,7 +103,8 @@ Instrument pad(uint32_t third_cycles) {
       for (uint32_t k = 1; k <= 6; ++k) {
         const double a = weights[t] / (k * std::sqrt(static_cast<double>(k)));
         sum += a * sine_ratio(uint64_t{k} * tones[t] * m, loop);
-        sum += 0.85 * a * sine_ratio(uint64_t{k} * (tones[t] + 1) * m + loop / 3, loop);
+        sum += 0.85 * a *
+               sine_ratio(uint64_t{k} * (tones[t] + 1) * m + loop / 3, loop);
       }
     }
     if (i < attack) sum *= 0.5 - 0.5 * sine_turns(0.25 + 0.5 * i / attack);
@@ -114,13 +119,16 @@ Instrument bass() {
   constexpr uint32_t attack = 2048, loop = 256;
   constexpr double q = 1.8;
   return sustained(attack, loop, 110, [](uint32_t i, uint32_t m) {
-    const double rest = i < attack ? 1.0 - static_cast<double>(i) / attack : 0.0;
+    const double rest =
+        i < attack ? 1.0 - static_cast<double>(i) / attack : 0.0;
     const double cutoff = 2.6 + 10.0 * rest * rest * rest * rest;
-    const double level = (0.72 + 0.28 * rest * rest * rest) * (i < 16 ? i / 16.0 : 1.0);
+    const double level =
+        (0.72 + 0.28 * rest * rest * rest) * (i < 16 ? i / 16.0 : 1.0);
     double sum = 0.4 * sine_ratio(m, 64);
     for (uint32_t k = 1; k <= 30; ++k) {
       const double r = k / cutoff;
-      const double gain = 1.0 / std::sqrt((1 - r * r) * (1 - r * r) + (r / q) * (r / q));
+      const double gain =
+          1.0 / std::sqrt((1 - r * r) * (1 - r * r) + (r / q) * (r / q));
       sum += gain / k * sine_ratio(uint64_t{k} * m, 64);
     }
     return level * sum;
@@ -184,8 +192,9 @@ Instrument hat(double decay, double seconds, uint32_t seed) {
 }  // namespace
 
 const std::vector<std::string>& instrument_names() {
-  static const std::vector<std::string> names = {"kick", "snare", "hat", "openhat", "bass",
-                                                 "lead", "chip", "major", "minor"};
+  static const std::vector<std::string> names = {"kick",    "snare", "hat",
+                                                 "openhat", "bass",  "lead",
+                                                 "chip",    "major", "minor"};
   return names;
 }
 

@@ -19,7 +19,8 @@ void put_word(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 void put_text(std::vector<uint8_t>& out, const std::string& text, size_t size) {
-  for (size_t i = 0; i < size; ++i) out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+  for (size_t i = 0; i < size; ++i)
+    out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
 }
 
 }  // namespace
@@ -34,7 +35,8 @@ std::vector<uint8_t> write_module(const Song& song, std::string& error) {
       return {};
     }
     if (made->data.size() > 2 * 32767) {
-      error = "instrument \"" + slot.instrument + "\" is longer than a module sample may be";
+      error = "instrument \"" + slot.instrument +
+              "\" is longer than a module sample may be";
       return {};
     }
     slots[static_cast<size_t>(slot.number)] = &slot;
@@ -59,23 +61,27 @@ std::vector<uint8_t> write_module(const Song& song, std::string& error) {
   }
   out.push_back(static_cast<uint8_t>(song.orders.size()));
   out.push_back(song.restart);
-  for (size_t i = 0; i < 128; ++i) out.push_back(i < song.orders.size() ? song.orders[i] : 0);
+  for (size_t i = 0; i < 128; ++i)
+    out.push_back(i < song.orders.size() ? song.orders[i] : 0);
   for (char c : std::string("M.K.")) out.push_back(static_cast<uint8_t>(c));
 
   // Every pattern is written, also one the order list leaves out; the file's
   // pattern count is the highest order entry + 1.
-  const size_t pattern_count = *std::max_element(song.orders.begin(), song.orders.end()) + size_t{1};
+  const size_t pattern_count =
+      *std::max_element(song.orders.begin(), song.orders.end()) + size_t{1};
   for (size_t p = 0; p < pattern_count; ++p) {
     for (const Cell& cell : song.patterns[p].cells) {
       const uint16_t period = cell.note >= 0 ? note_periods[cell.note] : 0;
       out.push_back(static_cast<uint8_t>((cell.sample & 0xF0) | (period >> 8)));
       out.push_back(static_cast<uint8_t>(period));
-      out.push_back(static_cast<uint8_t>(((cell.sample & 0x0F) << 4) | cell.effect));
+      out.push_back(
+          static_cast<uint8_t>(((cell.sample & 0x0F) << 4) | cell.effect));
       out.push_back(cell.param);
     }
   }
   if (pattern_count < song.patterns.size()) {
-    error = "pattern \"" + song.patterns[pattern_count].name + "\" comes after the last one the order list plays";
+    error = "pattern \"" + song.patterns[pattern_count].name +
+            "\" comes after the last one the order list plays";
     return {};
   }
   for (size_t n = 1; n <= 31; ++n) {
@@ -84,11 +90,13 @@ std::vector<uint8_t> write_module(const Song& song, std::string& error) {
   return out;
 }
 
-std::vector<uint8_t> build_module(const std::string& source, std::string& error) {
+std::vector<uint8_t> build_module(const std::string& source,
+                                  std::string& error) {
   SourceError source_error;
   const auto song = parse_song(source, source_error);
   if (!song) {
-    error = "line " + std::to_string(source_error.line) + ": " + source_error.message;
+    error = "line " + std::to_string(source_error.line) + ": " +
+            source_error.message;
     return {};
   }
   return write_module(*song, error);

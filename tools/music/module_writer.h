@@ -18,6 +18,7 @@ extern const uint16_t note_periods[note_count];
 std::vector<uint8_t> write_module(const Song& song, std::string& error);
 
 // Source text to module bytes in one step.
-std::vector<uint8_t> build_module(const std::string& source, std::string& error);
+std::vector<uint8_t> build_module(const std::string& source,
+                                  std::string& error);
 
 }  // namespace music

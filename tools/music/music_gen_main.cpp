@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+  out.write(reinterpret_cast<const char*>(module.data()),
+            static_cast<std::streamsize>(module.size()));
   if (!out) {
     std::fprintf(stderr, "music_gen: cannot write %s\n", argv[2]);
     return 1;

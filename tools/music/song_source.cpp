@@ -52,17 +52,22 @@ class Parser {
       ++line_number_;
       // A comment starts at a '#' that begins a word, so "C#2" stays a note.
       for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        if (line[i] == '#' &&
+            (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
           line.erase(i);
           break;
         }
       }
       if (!statement(line)) return std::nullopt;
     }
-    if (in_block_) fail("block \"" + block_name_ + "\" has no end");
-    else if (song_.orders.empty()) fail("no order list");
-    else if (song_.restart >= song_.orders.size()) fail("restart beyond the order list");
-    else return song_;
+    if (in_block_)
+      fail("block \"" + block_name_ + "\" has no end");
+    else if (song_.orders.empty())
+      fail("no order list");
+    else if (song_.restart >= song_.orders.size())
+      fail("restart beyond the order list");
+    else
+      return song_;
     return std::nullopt;
   }
 
@@ -81,7 +86,8 @@ class Parser {
     if (t[0] == "sample") return sample(t);
     if (t[0] == "block") {
       if (t.size() != 2) return fail("block takes one name");
-      if (blocks_.count(t[1]) != 0) return fail("block \"" + t[1] + "\" defined twice");
+      if (blocks_.count(t[1]) != 0)
+        return fail("block \"" + t[1] + "\" defined twice");
       in_block_ = true;
       block_name_ = t[1];
       rows_.clear();
@@ -102,7 +108,8 @@ class Parser {
   bool title(const std::string& line) {
     const size_t start = line.find_first_not_of(" \t", line.find("title") + 5);
     std::string text = start == std::string::npos ? "" : line.substr(start);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
       text.pop_back();
     }
     if (text.size() > 20) return fail("title longer than 20 characters");
@@ -111,20 +118,24 @@ class Parser {
   }
 
   bool sample(const std::vector<std::string>& t) {
-    if (t.size() != 5 && t.size() != 7) return fail("sample <nn> <instrument> volume <v> [finetune <f>]");
+    if (t.size() != 5 && t.size() != 7)
+      return fail("sample <nn> <instrument> volume <v> [finetune <f>]");
     SampleSlot slot;
     const auto number = parse_number(t[1], 1, 31);
     if (!number) return fail("sample number must be 1..31");
     slot.number = *number;
     for (const SampleSlot& other : song_.samples) {
-      if (other.number == slot.number) return fail("sample " + t[1] + " defined twice");
+      if (other.number == slot.number)
+        return fail("sample " + t[1] + " defined twice");
     }
     slot.instrument = t[2];
-    const auto volume = t[3] == "volume" ? parse_number(t[4], 0, 64) : std::nullopt;
+    const auto volume =
+        t[3] == "volume" ? parse_number(t[4], 0, 64) : std::nullopt;
     if (!volume) return fail("sample volume must be 0..64");
     slot.volume = static_cast<uint8_t>(*volume);
     if (t.size() == 7) {
-      const auto finetune = t[5] == "finetune" ? parse_number(t[6], -8, 7) : std::nullopt;
+      const auto finetune =
+          t[5] == "finetune" ? parse_number(t[6], -8, 7) : std::nullopt;
       if (!finetune) return fail("sample finetune must be -8..7");
       slot.finetune = static_cast<uint8_t>(*finetune & 0x0F);
     }
@@ -138,8 +149,10 @@ class Parser {
       if (!repeats_.empty()) {
         const Repeat r = repeats_.back();
         repeats_.pop_back();
-        const std::vector<Cell> body(rows_.begin() + static_cast<long>(r.first_row), rows_.end());
-        for (int i = 1; i < r.count; ++i) rows_.insert(rows_.end(), body.begin(), body.end());
+        const std::vector<Cell> body(
+            rows_.begin() + static_cast<long>(r.first_row), rows_.end());
+        for (int i = 1; i < r.count; ++i)
+          rows_.insert(rows_.end(), body.begin(), body.end());
         return true;
       }
       blocks_[block_name_] = rows_;
@@ -158,7 +171,8 @@ class Parser {
       const size_t first = repeats_.empty() ? 0 : repeats_.back().first_row;
       const size_t rows = rows_.size() - first;
       if (rows % rows_per_bar != 0) {
-        return fail("bar line after " + std::to_string(rows) + " rows, not a whole number of bars");
+        return fail("bar line after " + std::to_string(rows) +
+                    " rows, not a whole number of bars");
       }
       return true;
     }
@@ -168,7 +182,8 @@ class Parser {
   bool use(const std::vector<std::string>& t) {
     if (t.size() != 2 && t.size() != 3) return fail("use <block> [+n|-n]");
     const auto found = blocks_.find(t[1]);
-    if (found == blocks_.end()) return fail("no block \"" + t[1] + "\" defined before this line");
+    if (found == blocks_.end())
+      return fail("no block \"" + t[1] + "\" defined before this line");
     int shift = 0;
     if (t.size() == 3) {
       const auto n = parse_number(t[2], -35, 35);
@@ -179,7 +194,8 @@ class Parser {
       if (cell.note >= 0) {
         cell.note += shift;
         if (cell.note < 0 || cell.note >= note_count) {
-          return fail("moving \"" + t[1] + "\" by " + t[2] + " leaves the notes C-1..B-3");
+          return fail("moving \"" + t[1] + "\" by " + t[2] +
+                      " leaves the notes C-1..B-3");
         }
       }
       rows_.push_back(cell);
@@ -200,26 +216,31 @@ class Parser {
       rows_.insert(rows_.end(), static_cast<size_t>(count), cell);
       return true;
     }
-    if (t.size() != 3) return fail("a cell is: note sample effect, e.g. \"A-2 03 C30\", or ---");
+    if (t.size() != 3)
+      return fail("a cell is: note sample effect, e.g. \"A-2 03 C30\", or ---");
     if (t[0] != "---") {
       cell.note = parse_note(t[0]);
       if (cell.note < 0) return fail("\"" + t[0] + "\" is not a note C-1..B-3");
     }
     if (t[1] != "..") {
-      const auto s = t[1].size() == 2 ? parse_number(t[1], 1, 31) : std::nullopt;
+      const auto s =
+          t[1].size() == 2 ? parse_number(t[1], 1, 31) : std::nullopt;
       if (!s) return fail("\"" + t[1] + "\" is not a sample number 01..31");
       cell.sample = static_cast<uint8_t>(*s);
-      if (!sample_defined(cell.sample)) return fail("sample " + t[1] + " is not defined");
+      if (!sample_defined(cell.sample))
+        return fail("sample " + t[1] + " is not defined");
     }
     if (t[2] != "...") {
       const std::string& e = t[2];
       const int d0 = e.size() == 3 ? hex_digit(e[0]) : -1;
       const int d1 = e.size() == 3 ? hex_digit(e[1]) : -1;
       const int d2 = e.size() == 3 ? hex_digit(e[2]) : -1;
-      if (d0 < 0 || d1 < 0 || d2 < 0) return fail("\"" + e + "\" is not an effect of three hex digits");
+      if (d0 < 0 || d1 < 0 || d2 < 0)
+        return fail("\"" + e + "\" is not an effect of three hex digits");
       cell.effect = static_cast<uint8_t>(d0);
       cell.param = static_cast<uint8_t>(d1 * 16 + d2);
-      if (!effect_is_played(cell.effect, cell.param)) return fail("effect " + e + " is not one the player plays");
+      if (!effect_is_played(cell.effect, cell.param))
+        return fail("effect " + e + " is not one the player plays");
     }
     rows_.insert(rows_.end(), static_cast<size_t>(count), cell);
     return true;
@@ -233,7 +254,8 @@ class Parser {
   }
 
   bool pattern(const std::vector<std::string>& t) {
-    if (t.size() != 2 + channel_count) return fail("pattern <name> and four blocks");
+    if (t.size() != 2 + channel_count)
+      return fail("pattern <name> and four blocks");
     for (const Pattern& p : song_.patterns) {
       if (p.name == t[1]) return fail("pattern \"" + t[1] + "\" defined twice");
     }
@@ -245,11 +267,13 @@ class Parser {
       const auto found = blocks_.find(t[2 + c]);
       if (found == blocks_.end()) return fail("no block \"" + t[2 + c] + "\"");
       if (found->second.size() != rows_per_pattern) {
-        return fail("block \"" + t[2 + c] + "\" has " + std::to_string(found->second.size()) +
+        return fail("block \"" + t[2 + c] + "\" has " +
+                    std::to_string(found->second.size()) +
                     " rows, a pattern needs 64");
       }
       for (int r = 0; r < rows_per_pattern; ++r) {
-        p.cells[static_cast<size_t>(r * channel_count + c)] = found->second[static_cast<size_t>(r)];
+        p.cells[static_cast<size_t>(r * channel_count + c)] =
+            found->second[static_cast<size_t>(r)];
       }
     }
     song_.patterns.push_back(p);
@@ -302,7 +326,8 @@ bool effect_is_played(uint8_t effect, uint8_t param) {
   if (effect == 7 || effect == 8) return false;
   if (effect == 14) {
     const int sub = param >> 4;
-    return sub == 1 || sub == 2 || sub == 9 || sub == 10 || sub == 11 || sub == 12 || sub == 13;
+    return sub == 1 || sub == 2 || sub == 9 || sub == 10 || sub == 11 ||
+           sub == 12 || sub == 13;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // The song's text form, read into patterns, an order list and sample slots.
 //
-// The source is line by line; a word starting with '#' begins a comment. Statements:
+// The source is line by line; a word starting with '#' begins a comment.
+// Statements:
 //
 //   title <text>                        the module's title (20 bytes at most)
 //   sample <nn> <instrument> volume <v> [finetune <f>]

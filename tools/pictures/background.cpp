@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "tools/pictures/palette.h"
 #include "tools/iff_pbm.h"
 #include "tools/mazovia.h"
+#include "tools/pictures/palette.h"
 
 namespace pictures {
 namespace {
@@ -32,7 +32,8 @@ class Canvas {
   // A raised bevel: light on the top and left edges, dark on the others.
   void bevel(Box b, uint8_t light, uint8_t dark) {
     for (int x = b.x0; x <= b.x1; ++x) set(x, b.y0, light), set(x, b.y1, dark);
-    for (int y = b.y0 + 1; y < b.y1; ++y) set(b.x0, y, light), set(b.x1, y, dark);
+    for (int y = b.y0 + 1; y < b.y1; ++y)
+      set(b.x0, y, light), set(b.x1, y, dark);
   }
   std::vector<uint8_t> take() { return std::move(pixels_); }
 
@@ -74,9 +75,8 @@ const tools::Glyph* glyph_for(const std::vector<tools::Glyph>& glyphs,
 }
 
 // Small text in the sheet's own glyphs, with a one-pixel shadow.
-void draw_text(Canvas& canvas, const std::vector<tools::Glyph>& glyphs,
-               int x, int y, std::string_view utf8, uint8_t colour,
-               uint8_t shadow) {
+void draw_text(Canvas& canvas, const std::vector<tools::Glyph>& glyphs, int x,
+               int y, std::string_view utf8, uint8_t colour, uint8_t shadow) {
   const auto bytes = tools::mazovia_from_utf8(utf8);
   if (!bytes) return;
   for (int pass = 0; pass < 2; ++pass) {
@@ -134,20 +134,27 @@ struct LogoLetter {
   const char* rows[9];
 };
 constexpr LogoLetter logo_letters[] = {
-    {'T', {"#######", "#######", "..###..", "..###..", "..###..", "..###..",
-           "..###..", "..###..", "..###.."}},
-    {'O', {".#####.", "#######", "##...##", "##...##", "##...##", "##...##",
-           "##...##", "#######", ".#####."}},
-    {'R', {"######.", "#######", "##...##", "##...##", "######.", "#####..",
-           "##.###.", "##..###", "##...##"}},
-    {'M', {"##...##", "###.###", "#######", "##.#.##", "##.#.##", "##...##",
-           "##...##", "##...##", "##...##"}},
-    {'I', {"#######", "#######", "..###..", "..###..", "..###..", "..###..",
-           "..###..", "#######", "#######"}},
-    {'E', {"#######", "#######", "##.....", "##.....", "######.", "######.",
-           "##.....", "#######", "#######"}},
-    {'L', {"##.....", "##.....", "##.....", "##.....", "##.....", "##.....",
-           "##.....", "#######", "#######"}},
+    {'T',
+     {"#######", "#######", "..###..", "..###..", "..###..", "..###..",
+      "..###..", "..###..", "..###.."}},
+    {'O',
+     {".#####.", "#######", "##...##", "##...##", "##...##", "##...##",
+      "##...##", "#######", ".#####."}},
+    {'R',
+     {"######.", "#######", "##...##", "##...##", "######.", "#####..",
+      "##.###.", "##..###", "##...##"}},
+    {'M',
+     {"##...##", "###.###", "#######", "##.#.##", "##.#.##", "##...##",
+      "##...##", "##...##", "##...##"}},
+    {'I',
+     {"#######", "#######", "..###..", "..###..", "..###..", "..###..",
+      "..###..", "#######", "#######"}},
+    {'E',
+     {"#######", "#######", "##.....", "##.....", "######.", "######.",
+      "##.....", "#######", "#######"}},
+    {'L',
+     {"##.....", "##.....", "##.....", "##.....", "##.....", "##.....",
+      "##.....", "#######", "#######"}},
 };
 
 // The title in large letters: each cell a 4 x 4 block, the rows slanted to
@@ -331,7 +338,8 @@ void draw_button(Canvas& canvas, Box b, bool up) {
   canvas.outline(b, steel.at(0));
   const Box inside{b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1};
   for (int y = inside.y0; y <= inside.y1; ++y) {
-    const int level = (inside.y1 - y) * 8 * 16 / (inside.y1 - inside.y0) + 4 * 16;
+    const int level =
+        (inside.y1 - y) * 8 * 16 / (inside.y1 - inside.y0) + 4 * 16;
     for (int x = inside.x0; x <= inside.x1; ++x) {
       canvas.set(x, y, dithered(steel, level, x, y));
     }
@@ -381,8 +389,11 @@ void draw_gem(Canvas& canvas, int cx, int cy, int r) {
     for (int x = -r; x <= r; ++x) {
       const int d = (x < 0 ? -x : x) + (y < 0 ? -y : y);
       if (d > r) continue;
-      int level = d == r ? 2 : (x <= 0 && y <= 0) ? 28 : (x > 0 && y < 0) ? 20
-                 : (x <= 0) ? 14 : 8;
+      int level = d == r               ? 2
+                  : (x <= 0 && y <= 0) ? 28
+                  : (x > 0 && y < 0)   ? 20
+                  : (x <= 0)           ? 14
+                                       : 8;
       if (d < r / 3) level += 3;
       canvas.set(cx + x, cy + y, gold.at(level));
     }

@@ -15,7 +15,7 @@ struct Box {
 };
 inline constexpr Box text_panel{40, 59, 303, 194};
 inline constexpr Box panel_margin{37, 56, 306, 196};  // all paper
-inline constexpr Box up_button{1, 77, 22, 111};        // outline included
+inline constexpr Box up_button{1, 77, 22, 111};       // outline included
 inline constexpr Box down_button{1, 137, 22, 171};
 inline constexpr int masthead_rows = 56;  // the cursor never goes above
 

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/cpp_array.h"
 #include "tools/font_sheet.h"
 #include "tools/iff_pbm.h"
 #include "tools/pictures/background.h"
 #include "tools/pictures/palette.h"
 #include "tools/png_export.h"
-#include "tools/cpp_array.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -81,7 +81,8 @@ inline void far_copy(FarPtr destination, FarPtr source, uint16_t count) {
       "pushw %%ds\n\t"
       "popw %%es"
       : "+D"(to), "+S"(from), "+c"(n), [scratch] "=&r"(scratch)
-      : [to_segment] "r"(destination.segment), [from_segment] "r"(source.segment)
+      : [to_segment] "r"(destination.segment), [from_segment] "r"(
+                                                   source.segment)
       : "memory");
 }
 

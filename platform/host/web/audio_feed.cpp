@@ -24,7 +24,8 @@ void AudioFeed::pull(machine::Machine& machine, uint32_t output_frames_left) {
 void AudioFeed::drop_first() {
   const uint32_t ticks = frames_[head_].ticks;
   if (++head_ * 2 >= frames_.size()) {
-    frames_.erase(frames_.begin(), frames_.begin() + static_cast<std::ptrdiff_t>(head_));
+    frames_.erase(frames_.begin(),
+                  frames_.begin() + static_cast<std::ptrdiff_t>(head_));
     head_ = 0;
   }
   // Where the card changes its frame length (at its set-up), the output grid

@@ -27,34 +27,30 @@
 
 namespace {
 
-// --- The page's side ----------------------------------------------------------
+// --- The page's side
+// ----------------------------------------------------------
 
 // Console text as UTF-8, the code page 437 glyphs of a PC's text screen; the
 // bytes the DOS console acts on (LF, CR, BS, TAB, BEL) stay as they are.
-EM_JS(void, page_console_write, (const char* utf8, int length), {
-  Module.webHost.consoleWrite(UTF8ToString(utf8, length));
-});
+EM_JS(void, page_console_write, (const char* utf8, int length),
+      { Module.webHost.consoleWrite(UTF8ToString(utf8, length)); });
 // INT 10h set mode: 0x03 or 0x13, with bit 7 when the screen is kept.
 EM_JS(void, page_video_mode, (int mode), { Module.webHost.videoMode(mode); });
 // Before the text screen gives way to mode 13h: until its lines have been on
 // show for a moment, as on a PC, where loading the music takes that long.
-EM_ASYNC_JS(void, page_hold_text_screen, (), {
-  await Module.webHost.holdTextScreen();
-});
+EM_ASYNC_JS(void, page_hold_text_screen, (),
+            { await Module.webHost.holdTextScreen(); });
 // The program waits for machine time to pass: resolved by the page when a
 // block of sound has carried it far enough (or to switch the machine off).
-EM_ASYNC_JS(void, page_wait_for_time, (), {
-  await Module.webHost.waitForTime();
-});
+EM_ASYNC_JS(void, page_wait_for_time, (),
+            { await Module.webHost.waitForTime(); });
 // The screen changed at retrace `frame`: its pixels are at web_screen_rgba()
 // for the page's next animation frame.
-EM_JS(void, page_screen_changed, (double frame), {
-  Module.webHost.screenChanged(frame);
-});
+EM_JS(void, page_screen_changed, (double frame),
+      { Module.webHost.screenChanged(frame); });
 // 0: the program exited with `code`; 1: the machine was switched off.
-EM_JS(void, page_program_ended, (int how, int code), {
-  Module.webHost.programEnded(how, code);
-});
+EM_JS(void, page_program_ended, (int how, int code),
+      { Module.webHost.programEnded(how, code); });
 
 // --- The host ---------------------------------------------------------------
 
@@ -123,7 +119,8 @@ uint64_t mouse_polls = 0;
 
 void observe_service(const machine::ServiceCall& call) {
   if (call.interrupt == 0x33 && call.ax == 0x0003) ++mouse_polls;
-  if (call.interrupt != 0x10 || (call.ax & 0xFF00) != 0) return;  // not set mode
+  if (call.interrupt != 0x10 || (call.ax & 0xFF00) != 0)
+    return;  // not set mode
   const int mode = call.ax & 0xFF;
   if ((mode & 0x7F) != 0x03 && (mode & 0x7F) != 0x13) return;
   if ((mode & 0x7F) == 0x13) page_hold_text_screen();
@@ -197,7 +194,8 @@ int main(int argc, char** argv) {
   m.set_audio_sink(&host->feed);
   m.set_video_clock(&host->clock);
   m.set_frame_hook([&h = *host](uint64_t frame) {
-    if (h.screen.update(h.machine)) page_screen_changed(static_cast<double>(frame));
+    if (h.screen.update(h.machine))
+      page_screen_changed(static_cast<double>(frame));
   });
   current_host = host.get();
 
