@@ -10,7 +10,11 @@
 #   thin     platform/*.h: the thin calls, the only way down to the machine
 #   system   frame/, display/, player/ and content/'s headers (+ thin)
 #   machine  platform/machine/, the emulated PC (+ thin, whose types it serves)
-#   host     platform/host/, the hosts around the machine
+#   host     platform/host/, the hosts around the machine, and what they may
+#            know of the magazine beyond the screen: its page store
+#            (content/content.h, embedded.h, mazovia.h), its page variable
+#            and screen fields (display/navigation.h, screen.h) and the
+#            pages' words (tools/page_words.h)
 #   installed  platform/installed_machine.h: the hosted build's binding of
 #            the thin calls to a machine, for the thin calls' bodies and the
 #            hosts (a DOS build has none)
@@ -50,11 +54,20 @@ dm_include_view(system
 target_link_libraries(dm_view_system INTERFACE dm_view_thin)
 dm_include_view(machine platform/machine)
 target_link_libraries(dm_view_machine INTERFACE dm_view_thin)
-dm_include_view(host platform/host)
+dm_include_view(host
+  platform/host
+  content/content.h
+  content/embedded.h
+  content/mazovia.h
+  display/navigation.h
+  display/screen.h
+  tools/page_words.h)
+target_link_libraries(dm_view_host INTERFACE dm_view_thin)
 dm_include_view(installed platform/installed_machine.h)
 dm_include_view(entry frame/frame.h)
 dm_include_view(tools
   tools
   content/content.h
-  content/cursor.h)
+  content/cursor.h
+  content/mazovia.h)
 target_link_libraries(dm_view_tools INTERFACE dm_view_thin)

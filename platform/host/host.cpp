@@ -43,15 +43,32 @@ std::string check_output_paths(const Options& options) {
   }
   for (const auto& [option, path] : {std::pair{"--report", &options.report},
                                      {"--record-audio", &options.record_audio},
-                                     {"--trace-ports", &options.trace_ports}}) {
+                                     {"--trace-ports", &options.trace_ports},
+                                     {"--page-text", &options.page_text}}) {
     if (std::string error = check(option, *path); !error.empty()) return error;
   }
   return "";
 }
 
+// --page's clicks, or the message that says why there are none.
+std::string page_route(const Options& options, const MagazinePages* pages,
+                       PageRoute& route) {
+  if (!options.page && options.page_text.empty()) return "";
+  if (pages == nullptr)
+    return std::string(options.page ? "--page" : "--page-text") +
+           ": this program has no magazine pages";
+  if (!options.page) return "";
+  const auto steps = route_to_page(pages->store, *options.page);
+  if (!steps)
+    return "--page: no contents line leads to page " +
+           std::to_string(*options.page) + " in this issue";
+  route = PageRoute(*steps);
+  return "";
+}
+
 }  // namespace
 
-int run(int argc, char** argv, Program program) {
+int run(int argc, char** argv, Program program, const MagazinePages* pages) {
   // Before the first write: a console or a file that cannot be written
   // fails with its reason instead of ending the process.
   install_signal_handlers();
@@ -98,7 +115,15 @@ int run(int argc, char** argv, Program program) {
     return exit_bad_command_line;
   }
 
-  Session session(options, std::move(mouse_events));
+  PageRoute route;
+  if (const std::string error = page_route(options, pages, route);
+      !error.empty()) {
+    print_error(error);
+    return exit_bad_command_line;
+  }
+
+  Session session(options, std::move(mouse_events), pages);
+  session.set_route(std::move(route));
 #if DM_HOST_WINDOW
   if (!options.headless) return run_window(session, program);
 #endif

@@ -36,9 +36,11 @@ machine::MachineConfig machine_config(const Options& options) {
   return config;
 }
 
-Session::Session(const Options& options, std::vector<MouseEvent> mouse_events)
+Session::Session(const Options& options, std::vector<MouseEvent> mouse_events,
+                 const MagazinePages* pages)
     : options_(options),
       mouse_events_(std::move(mouse_events)),
+      pages_(pages),
       machine_(machine_config(options)),
       installer_(machine_),
       console_(Console::standard_output()) {
@@ -112,6 +114,7 @@ void Session::record_audio(std::span<const int16_t> stereo) {
 }
 
 void Session::start_frame(uint64_t frame) {
+  follow_pages(frame);
   apply_mouse_events(frame);
   take_screenshots(frame);
   if (options_.frames && frame >= *options_.frames) machine_.switch_off();
@@ -124,7 +127,44 @@ void Session::check_signals() {
 
 void Session::set_window_buttons(uint16_t buttons) {
   window_buttons_ = buttons;
-  machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
+  apply_buttons();
+}
+
+void Session::apply_buttons() {
+  machine_.set_mouse_buttons(script_buttons_ | window_buttons_ |
+                             route_buttons_);
+}
+
+void Session::follow_pages(uint64_t frame) {
+  if (pages_ == nullptr || pages_->current_page == nullptr) return;
+  if (!route_.done()) {
+    const PageRoute::Mouse mouse =
+        route_.at_frame(frame, *pages_->current_page, shows_pages(machine_));
+    if (mouse.move) machine_.set_mouse_position(mouse.x, mouse.y);
+    if (mouse.buttons != route_buttons_) {
+      route_buttons_ = mouse.buttons;
+      apply_buttons();
+    }
+    if (route_.gave_up())
+      print_error("--page: a click on the way to page " +
+                  std::to_string(*options_.page) +
+                  " changed nothing; the magazine stays at page " +
+                  std::to_string(*pages_->current_page));
+  }
+  if (const std::optional<uint16_t> page = watch_.look(*pages_, machine_)) {
+    if (page_text_.record(frame, *page,
+                          tools::page_words(pages_->store, *page)) ==
+        OutputEvent::Failed)
+      output_failed("--page-text", options_.page_text, page_text_.error(),
+                    "the file holds the pages shown before");
+  }
+}
+
+std::string Session::shown_page_words() const {
+  if (pages_ == nullptr || pages_->current_page == nullptr ||
+      !shows_pages(machine_))
+    return "";
+  return tools::page_words(pages_->store, *pages_->current_page);
 }
 
 void Session::apply_mouse_events(uint64_t frame) {
@@ -139,11 +179,11 @@ void Session::apply_mouse_events(uint64_t frame) {
         break;
       case MouseAction::Press:
         script_buttons_ |= button_bit(event.button);
-        machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
+        apply_buttons();
         break;
       case MouseAction::Release:
         script_buttons_ &= static_cast<uint16_t>(~button_bit(event.button));
-        machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
+        apply_buttons();
         break;
     }
   }
@@ -163,8 +203,16 @@ void Session::take_screenshots(uint64_t frame) {
   }
 }
 
+void Session::open_page_text() {
+  if (options_.page_text.empty()) return;
+  if (const std::string error = page_text_.open(options_.page_text);
+      !error.empty())
+    output_failed("--page-text", options_.page_text, error, "no page written");
+}
+
 RunReport Session::run_program(Program program) {
   open_trace();
+  open_page_text();
   RunReport report;
   try {
     program();
@@ -187,6 +235,9 @@ int Session::finish(const RunReport& given) {
   if (const std::string error = recording_.finish(); !error.empty())
     output_failed("--record-audio", options_.record_audio, error,
                   recording_holds());
+  if (const std::string error = page_text_.finish(); !error.empty())
+    output_failed("--page-text", options_.page_text, error,
+                  "the file may lack its last pages");
   if (const std::string error = trace_.finish(); !error.empty())
     output_failed("--trace-ports", options_.trace_ports, error,
                   "the file ends at its last whole line");
