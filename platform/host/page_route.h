@@ -20,6 +20,7 @@ struct RouteStep {
   uint16_t x = 0;
   uint16_t y = 0;
   uint16_t page = 0;
+  bool operator==(const RouteStep&) const = default;
 };
 
 // The clicks from contents page 0, as start-up shows it, to `page`: none

@@ -13,8 +13,9 @@ namespace host {
 // The SDL functions the window host uses, without their SDL_ prefix.
 #define DM_SDL_FUNCTIONS(X)                                                   \
   X(GetError)                                                                 \
-  X(SetHint) X(InitSubSystem) X(QuitSubSystem) X(GetCurrentVideoDriver)       \
-      X(CreateWindow) X(DestroyWindow) X(GetWindowSize) X(GetWindowFlags)     \
+  X(SetHint)                                                                  \
+  X(InitSubSystem) X(QuitSubSystem) X(GetCurrentVideoDriver) X(CreateWindow)  \
+      X(DestroyWindow) X(GetWindowSize) X(GetWindowFlags)                     \
           X(SetWindowFullscreen) X(ShowCursor) X(StopTextInput)               \
               X(CreateRenderer) X(DestroyRenderer) X(GetRendererOutputSize)   \
                   X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)          \
@@ -24,7 +25,8 @@ namespace host {
                                   X(PauseAudioDevice) X(CloseAudioDevice)     \
                                       X(NewAudioStream) X(FreeAudioStream)    \
                                           X(AudioStreamPut) X(AudioStreamGet) \
-                                              X(AudioStreamAvailable)
+                                              X(AudioStreamAvailable)         \
+                                                  X(SetClipboardText)
 
 struct SdlLibrary {
 #define DM_SDL_ENTRY(name) decltype(&::SDL_##name) name = nullptr;
