@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/host/window_geometry.h"
 #include "tests/host/child_process.h"
@@ -98,6 +100,55 @@ TEST_F(XvfbTest, WindowShowsTheContentsPageAsTheHeadlessHostDoes) {
   EXPECT_EQ(ended.status, 0) << ended;
   EXPECT_EQ(ended.out, headless.out);
 }
+// The file that runs as `name`, from PATH; "" when there is none.
+std::string program_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "/usr/bin";
+  while (!dirs.empty()) {
+    const size_t end = std::min(dirs.find(':'), dirs.size());
+    const std::string file = std::string(dirs.substr(0, end)) + "/" + name;
+    if (access(file.c_str(), X_OK) == 0) return file;
+    dirs.remove_prefix(std::min(end + 1, dirs.size()));
+  }
+  return "";
+}
+
+// The copy key (Ctrl+C, pressed through xdotool) puts the text of the page
+// on show on the X clipboard: the page --page opened, as headless writes it.
+TEST_F(XvfbTest, CopyKeyPutsTheShownPagesTextOnTheClipboard) {
+  const std::string xdotool = program_on_path("xdotool");
+  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  const auto pages = scratch("copy-pages.txt");
+  const Finished headless = run_child({DISKMAG_PATH, "--headless", "--frames", "200", "--page",
+                                       "12", "--page-text", pages.string()});
+  ASSERT_EQ(headless.status, 0) << headless;
+  const std::string records = read_file(pages.string());
+  const size_t last = records.rfind('\f');
+  ASSERT_NE(last, std::string::npos);
+  const size_t header_end = records.find('\n', last);
+  ASSERT_TRUE(records.substr(last, header_end - last).ends_with(" page 12"))
+      << records.substr(last, 30);
+  const std::string expected = records.substr(header_end + 1);
+
+  Child window({DISKMAG_PATH, "--scale", "1", "--page", "12"}, window_environment());
+  ASSERT_TRUE(wait_for_window(window));
+  std::string copied;
+  const auto copies = [&] {
+    const Finished key =
+        run_child({xdotool, "search", "--name", std::string("^") + window_title + "$",
+                   "windowfocus", "key", "ctrl+c"},
+                  wait_ms, {"DISPLAY=" + display()});
+    return key.status == 0 && x11_clipboard_text(display(), copied) && copied == expected;
+  };
+  EXPECT_TRUE(wait_until(window, "the page's text on the clipboard", copies, wait_ms, 200))
+      << "last copied:\n"
+      << copied << "\nexpected:\n"
+      << expected;
+  EXPECT_TRUE(close_window(window));
+  const Finished ended = window.wait();
+  EXPECT_EQ(ended.status, 0) << ended;
+}
+
 TEST_F(XvfbTest, WithoutAnAudioDeviceTheTimerFollowsTheWallClock) {
   const auto report = scratch("silent.json");
   const auto started = std::chrono::steady_clock::now();

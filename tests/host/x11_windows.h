@@ -29,6 +29,10 @@ struct WindowPixels {
   int height = 0;
   std::vector<unsigned char> rgb;
 };
+// The clipboard's text (UTF-8), asked of its owner; false when there is none
+// or the owner does not answer.
+bool x11_clipboard_text(const std::string& display, std::string& text);
+
 bool x11_capture_window(const std::string& display, const std::string& title, WindowPixels& pixels);
 
 }  // namespace host::test
