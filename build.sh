@@ -157,7 +157,8 @@ case "${1:-}" in
       -DDM_BENCHMARKS=OFF -DDM_ISSUE_DIR="$issue" >/dev/null
     cmake --build "$out/native-build" -j "$jobs" --target diskmag dm_music dm_host_tools
     mkdir -p "$out/hosted"
-    cp "$out/native-build/diskmag" "$out/native-build/magazine/tormiel.mo4" "$out/hosted/"
+    cp "$out/native-build/diskmag" "$out/native-build/magazine/tormiel.mo4" \
+      "$out/native-build/magazine/tormiel.txt" "$out/hosted/"
     # A look at the contents page as the magazine shows it.
     (cd "$out/hosted" && ./diskmag --headless --frames 40 \
       --screenshot 35:"$out/contents.png" >/dev/null)

@@ -1,11 +1,12 @@
 // dm_text_build: converts the text sources to the text block, the page table
 // and the contents links.
 //
-//   dm_text_build TEXT_DIR OUT_CPP OUT_BIN
+//   dm_text_build TEXT_DIR OUT_CPP OUT_BIN [OUT_TXT]
 //
 // Reads every *.txt of TEXT_DIR, checks it, and writes the generated C++
-// source (page_table, contents_links and the text bytes) and the bare text
-// block. Any
+// source (page_table, contents_links and the text bytes), the bare text
+// block and, when named, the whole issue as UTF-8 text for readers (the
+// contents and every article with its page numbers). Any
 // problem is printed as "file:line: page P, line L: what" and ends the run
 // with exit code 1, writing nothing.
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "tools/cpp_array.h"
 #include "tools/issue.h"
+#include "tools/page_words.h"
 
 namespace {
 
@@ -48,8 +50,9 @@ std::string generated_source(const tools::Issue& issue) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s TEXT_DIR OUT_CPP OUT_BIN\n", argv[0]);
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: %s TEXT_DIR OUT_CPP OUT_BIN [OUT_TXT]\n",
+                 argv[0]);
     return 2;
   }
   namespace fs = std::filesystem;
@@ -92,6 +95,12 @@ int main(int argc, char** argv) {
   const std::string block(issue.text_block.begin(), issue.text_block.end());
   if (!tools::write_file(argv[2], generated_source(issue)) ||
       !tools::write_file(argv[3], block)) {
+    return 1;
+  }
+  if (argc == 5 &&
+      !tools::write_file(argv[4],
+                         tools::issue_words({issue.text_block, issue.page_table,
+                                             issue.contents_links}))) {
     return 1;
   }
   std::printf("text block: %d articles, %d pages, %zu bytes (%zu free)\n",
