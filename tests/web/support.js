@@ -75,7 +75,7 @@ function serveFolder(dir) {
 // for outside the folder is refused and noted; so are console errors.
 // `headless: false` with `env` naming a DISPLAY opens a window instead.
 async function openSession({ viewport = { width: 960, height: 720 }, initScript,
-                             autoplay = true, headless = true, env } = {}) {
+                             autoplay = true, headless = true, env, path: address = '' } = {}) {
   const site = await serveFolder(pageDir);
   const browser = await chromium.launch({
     executablePath: findChromium(),
@@ -105,7 +105,7 @@ async function openSession({ viewport = { width: 960, height: 720 }, initScript,
       await site.close();
     },
   };
-  await page.goto(site.url);
+  await page.goto(site.url + address);
   return session;
 }
 
@@ -271,5 +271,5 @@ function outputPeak(page, ms) {
 
 module.exports = {
   DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
-  waitForPicture, headlessScreens, expectScreen, click, outputPeak, brief,
+  waitForPicture, headlessScreens, runHeadless, expectScreen, click, outputPeak, brief,
 };

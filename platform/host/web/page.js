@@ -32,8 +32,10 @@
   // The 4:3 picture, as large as the window allows, in whole device pixels.
   function layout() {
     const dpr = window.devicePixelRatio || 1;
-    const roomWidth = Math.floor(window.innerWidth * dpr);
-    const roomHeight = Math.floor(window.innerHeight * dpr);
+    // Less the room of the text view beside or below (page_words.js).
+    const words = window.diskmagWords.reserve();
+    const roomWidth = Math.floor((window.innerWidth - words.width) * dpr);
+    const roomHeight = Math.floor((window.innerHeight - words.height) * dpr);
     let width = Math.min(roomWidth, Math.floor(roomHeight * 4 / 3));
     width -= width % 4;
     const height = width * 3 / 4;
@@ -288,11 +290,15 @@
           waitForTime: () => new Promise((resolve) => { run.wakeProgram = resolve; }),
           screenChanged: (frame) => run.page.screenChanged(run, frame),
           programEnded: (how, code) => run.programEnded(how, code),
+          pageShown: (page, words, place) => run.page.pageShown(run, page, words, place),
         },
       });
       this.instance = instance;
       if (this.moduleBytes) instance.FS.writeFile(MODULE_FILE, this.moduleBytes);
-      instance.callMain([String(rateHz)]);
+      // The page the address names, reached by the reader's clicks before
+      // the first picture.
+      const startPage = window.diskmagWords.startPage();
+      instance.callMain(startPage === null ? [String(rateHz)] : [String(rateHz), String(startPage)]);
     }
 
     holdTextScreen() {
@@ -457,6 +463,12 @@
       showOverlay(`The machine has stopped.<small>${message.replace(/[<&]/g, '')}</small>`);
     }
 
+    pageShown(run, page, words, place) {
+      if (run !== this.run) return;
+      this.page = page;
+      window.diskmagWords.show(page, words, place);
+    }
+
     // The run's screen changed at a retrace: it goes on the canvas at the
     // next animation frame. An unchanged screen asks for none.
     screenChanged(run) {
@@ -547,6 +559,7 @@
         state: this.state,
         runs: this.runs,
         mode: this.mode,
+        page: this.page === undefined ? null : this.page,
         frames: run ? run.frames() : 0,
         // The canvas shows the screen of this retrace (or one equal to it).
         shownFrame: this.presentPending || !run ? this.shownFrame : run.frames(),
@@ -575,6 +588,8 @@
     status: () => page.status(),
     get analyser() { return page.speakers.analyser; },
     restartLatencyPeak: () => page.speakers.restartPeak(),
+    // The text view: the page it shows, its place and its text.
+    words: () => window.diskmagWords.shown(),
   };
   page.load().catch((error) => page.fail(String(error)));
 })();

@@ -1,0 +1,114 @@
+// The page's words beyond the picture: a text view of the page on show (its
+// lines in Unicode, selectable, in the issue's language so that the browser
+// offers to translate it, announced to screen readers with the article's
+// title and n/m), and the address naming the page (#p=N, page numbers as
+// the page table's), which opens the magazine at that page.
+//
+// page.js asks `startPage()` for the page to open at and hands every page
+// that begins to show to `show()`; `reserve()` tells its layout the room
+// the view takes beside (or, on a tall screen, below) the picture.
+'use strict';
+
+window.diskmagWords = (() => {
+  const LAST_PAGE = 104;
+  const STORAGE_KEY = 'diskmag.textView';
+  // Beside the picture, or below it where the window is taller than wide.
+  const SIDE_WIDTH_PX = 380;
+  const FOOT_SHARE = 0.42;
+
+  const view = document.getElementById('words');
+  const toggle = document.getElementById('words-toggle');
+  const label = document.getElementById('words-label');
+  const text = document.getElementById('words-text');
+
+  // "#p=17": page 17; anything else (none, not a number, beyond 104): none.
+  function pageOfAddress(hash) {
+    const match = /^#p=(\d{1,3})$/.exec(hash || '');
+    if (!match) return null;
+    const page = Number(match[1]);
+    return page <= LAST_PAGE ? page : null;
+  }
+
+  const startAt = pageOfAddress(location.hash);
+  let shownPage = null;
+
+  function stored() {
+    try {
+      return localStorage.getItem(STORAGE_KEY);
+    } catch (e) {
+      return null;  // storage refused (a private window, a file: page)
+    }
+  }
+
+  function remember(on) {
+    try {
+      localStorage.setItem(STORAGE_KEY, on ? 'on' : 'off');
+    } catch (e) { /* not remembered */ }
+  }
+
+  // A phone (coarse pointer, narrow screen) shows it at first; a desktop not.
+  function shownAtFirst() {
+    const choice = stored();
+    if (choice === 'on' || choice === 'off') return choice === 'on';
+    return window.matchMedia('(pointer: coarse) and (max-width: 900px)').matches;
+  }
+
+  function tall() {
+    return window.innerHeight > window.innerWidth;
+  }
+
+  function setOpen(on) {
+    view.hidden = !on;
+    toggle.setAttribute('aria-expanded', String(on));
+    document.body.classList.toggle('words-open', on);
+    document.body.classList.toggle('words-below', on && tall());
+    window.dispatchEvent(new Event('resize'));
+  }
+
+  toggle.addEventListener('click', () => {
+    const on = view.hidden;
+    remember(on);
+    setOpen(on);
+  });
+  // Once page.js has placed the picture: does the control cover it?
+  function placeToggle() {
+    const picture = document.getElementById('screen').getBoundingClientRect();
+    const control = toggle.getBoundingClientRect();
+    const covers = control.left < picture.right && control.right > picture.left &&
+      control.top < picture.bottom && control.bottom > picture.top;
+    toggle.classList.toggle('over-picture', covers);
+  }
+  window.addEventListener('resize', () => {
+    document.body.classList.toggle('words-below', !view.hidden && tall());
+    requestAnimationFrame(placeToggle);
+  });
+  // A link to another page, opened in this tab: the magazine starts there.
+  window.addEventListener('hashchange', () => {
+    const page = pageOfAddress(location.hash);
+    if (page !== null && page !== shownPage) location.reload();
+  });
+  setOpen(shownAtFirst());
+
+  return {
+    // The page the address names, or null for the contents.
+    startPage: () => startAt,
+
+    // The room the view takes, in CSS pixels.
+    reserve() {
+      if (view.hidden) return { width: 0, height: 0 };
+      if (tall()) return { width: 0, height: Math.floor(window.innerHeight * FOOT_SHARE) };
+      return { width: Math.min(SIDE_WIDTH_PX, Math.floor(window.innerWidth * 0.4)), height: 0 };
+    },
+
+    // A page began to show: its number, lines and place.
+    show(page, words, place) {
+      shownPage = page;
+      label.textContent = place;
+      text.textContent = words;
+      const address = `#p=${page}`;
+      if (location.hash !== address) history.replaceState(null, '', address);
+    },
+
+    shown: () => ({ page: shownPage, place: label.textContent, text: text.textContent }),
+  };
+})();
