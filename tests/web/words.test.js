@@ -90,6 +90,14 @@ test('the text view shows the page on show, in Polish, and the address names it'
     });
     assert.equal(selected.trimEnd(), texts[4].trimEnd(), "the selected text");
 
+    // The whole issue as text, linked from the view, holds the pages.
+    const issue = await page.evaluate(async () => {
+      const response = await fetch(document.querySelector('#words a').href);
+      return { ok: response.ok, text: await response.text() };
+    });
+    assert.ok(issue.ok, 'the issue as text is not beside the page');
+    for (const p of [0, 3, 4]) assert.ok(issue.text.includes(`[page ${p}]\n${texts[p]}`), `page ${p}`);
+
     // On a tall screen the view goes below the picture.
     await page.setViewportSize({ width: 400, height: 800 });
     const end = performance.now() + 10_000;
