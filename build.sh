@@ -155,7 +155,8 @@ case "${1:-}" in
     # a fault in the issue stops here with its file and line or pixel.
     cmake -S . -B "$out/native-build" -DCMAKE_BUILD_TYPE=Release -DDM_TESTS=OFF \
       -DDM_BENCHMARKS=OFF -DDM_ISSUE_DIR="$issue" >/dev/null
-    cmake --build "$out/native-build" -j "$jobs" --target diskmag dm_music dm_host_tools
+    cmake --build "$out/native-build" -j "$jobs" --target diskmag dm_music dm_issue_text \
+      dm_host_tools
     mkdir -p "$out/hosted"
     cp "$out/native-build/diskmag" "$out/native-build/magazine/tormiel.mo4" \
       "$out/native-build/magazine/tormiel.txt" "$out/hosted/"

@@ -140,6 +140,24 @@ TEST(IssueKit, TheWebPageCarriesTheFixture) {
       << "the page's machine does not hold the fixture's text";
 }
 
+// The issue as text beside the program and the page: every article under
+// its contents line's title and author, with its pages.
+TEST(IssueKit, TheIssueAsTextListsTheFixturesArticles) {
+  for (const std::string& folder : {issue + "/hosted", issue + "/web"}) {
+    if (!file_exists(folder + "/index.html") && folder.ends_with("/web")) continue;
+    const std::vector<uint8_t> bytes = bytes_of(folder + "/tormiel.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    size_t at = 0;
+    for (const std::string piece :
+         {"[page 0]\n", "Słowo wstępne — Sowa, page 2\n", "[page 2]\nSŁOWO WSTĘPNE",
+          "Grafika w trybie X — Lis, pages 3–4\n", "[page 4]\n", "Pożegnanie — Sowa, page 5\n"}) {
+      const size_t found = text.find(piece, at);
+      ASSERT_NE(found, std::string::npos) << folder << ": " << piece;
+      at = found + piece.size();
+    }
+  }
+}
+
 TEST(IssueKit, TheDosProgramCarriesTheFixture) {
   const std::string dos = issue + "/dos";
   if (!file_exists(dos + "/DISKMAG.EXE")) GTEST_SKIP() << skip_reason("DOS");
