@@ -29,7 +29,6 @@ window.diskmagWords = (() => {
     return page <= LAST_PAGE ? page : null;
   }
 
-  const startAt = pageOfAddress(location.hash);
   let shownPage = null;
 
   function stored() {
@@ -70,7 +69,7 @@ window.diskmagWords = (() => {
     remember(on);
     setOpen(on);
   });
-  // Once page.js has placed the picture: does the control cover it?
+  // Wherever page.js has placed the picture: does the control cover it?
   function placeToggle() {
     const picture = document.getElementById('screen').getBoundingClientRect();
     const control = toggle.getBoundingClientRect();
@@ -78,9 +77,11 @@ window.diskmagWords = (() => {
       control.top < picture.bottom && control.bottom > picture.top;
     toggle.classList.toggle('over-picture', covers);
   }
+  // page.js places the picture through its style.
+  new MutationObserver(placeToggle).observe(document.getElementById('screen'),
+                                            { attributes: true, attributeFilter: ['style'] });
   window.addEventListener('resize', () => {
     document.body.classList.toggle('words-below', !view.hidden && tall());
-    requestAnimationFrame(placeToggle);
   });
   // A link to another page, opened in this tab: the magazine starts there.
   window.addEventListener('hashchange', () => {
@@ -90,8 +91,10 @@ window.diskmagWords = (() => {
   setOpen(shownAtFirst());
 
   return {
-    // The page the address names, or null for the contents.
-    startPage: () => startAt,
+    // The page the address names, or null for the contents: where a run
+    // starts (after a dropped module too, the address naming the page the
+    // reader was on).
+    startPage: () => pageOfAddress(location.hash),
 
     // The room the view takes, in CSS pixels.
     reserve() {
