@@ -35,6 +35,9 @@ function shownWords(page) {
   return page.evaluate(() => ({
     ...window.diskmag.words(),
     lang: document.getElementById('words-text').lang,
+    // Announced: the title and the text in one polite live region.
+    live: document.getElementById('words-text').closest('[aria-live]')?.contains(
+      document.getElementById('words-label')) || false,
     visible: !document.getElementById('words').hidden,
     hash: location.hash,
   }));
@@ -65,6 +68,7 @@ test('the text view shows the page on show, in Polish, and the address names it'
     let shown = await waitForWords(page, texts[0], 'contents page 0');
     assert.equal(shown.visible, true);
     assert.equal(shown.lang, 'pl');
+    assert.equal(shown.live, true, 'the view is not announced with its title');
     assert.equal(shown.place, 'Contents 1/2');
     assert.equal(shown.hash, '#p=0');
     assert.equal(await page.evaluate(() => localStorage.getItem('diskmag.textView')), 'on');
