@@ -20,6 +20,8 @@
 
 #include "frame/frame.h"
 #include "platform/host/console.h"
+#include "platform/host/key_mouse.h"
+#include "platform/host/keys.h"
 #include "platform/host/web/audio_feed.h"
 #include "platform/host/web/web_screen.h"
 #include "platform/installed_machine.h"
@@ -95,13 +97,15 @@ struct WebHost {
       : machine(web_machine_config()),
         installer(machine),
         clock(machine),
-        feed(output_rate_hz) {}
+        feed(output_rate_hz),
+        mouse(machine) {}
 
   machine::Machine machine;
   machine::Installer installer;
   AudioPacedClock clock;
   host::web::AudioFeed feed;
   host::web::WebScreen screen;
+  host::KeyMouse mouse;
   float audio[2 * max_audio_frames] = {};
 };
 
@@ -118,7 +122,11 @@ void write_console(const uint8_t* bytes, std::size_t count) {
 uint64_t mouse_polls = 0;
 
 void observe_service(const machine::ServiceCall& call) {
-  if (call.interrupt == 0x33 && call.ax == 0x0003) ++mouse_polls;
+  if (call.interrupt == 0x33 && call.ax == 0x0003) {
+    ++mouse_polls;
+    if (current_host != nullptr)
+      current_host->mouse.before_read(current_host->machine.frames());
+  }
   if (call.interrupt != 0x10 || (call.ax & 0xFF00) != 0)
     return;  // not set mode
   const int mode = call.ax & 0xFF;
@@ -150,8 +158,28 @@ EMSCRIPTEN_KEEPALIVE float* web_audio_buffer() {
 // them (bit 0 left, 1 right, 2 middle).
 EMSCRIPTEN_KEEPALIVE void web_set_mouse(int x, int y, int buttons) {
   if (current_host == nullptr) return;
-  current_host->machine.set_mouse_position(x, y);
-  current_host->machine.set_mouse_buttons(static_cast<uint16_t>(buttons));
+  current_host->mouse.move_pointer(x, y);
+  current_host->mouse.set_buttons(static_cast<uint16_t>(buttons));
+}
+
+// A key went down (KeyboardEvent.key, not a repeat): 1 when it is one of the
+// keys that click the mouse (host/keys.h), which the page then keeps from
+// the browser; the click follows at the program's next read of the mouse.
+EMSCRIPTEN_KEEPALIVE int web_key(const char* key) {
+  const auto action = host::page_key_action(key);
+  if (!action) return 0;
+  if (current_host != nullptr) current_host->mouse.press(*action);
+  return 1;
+}
+
+// The keys and what they do: lines of "KEYS\tMEANING", for the page's help.
+EMSCRIPTEN_KEEPALIVE const char* web_key_help() {
+  static std::string text;
+  if (text.empty()) {
+    for (const host::KeyHelp& line : host::key_help_lines())
+      text += line.keys + "\t" + std::string(line.meaning) + "\n";
+  }
+  return text.c_str();
 }
 
 // The program ends at its next wait point (the page then wakes it).
