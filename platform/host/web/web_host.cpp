@@ -162,13 +162,22 @@ EMSCRIPTEN_KEEPALIVE void web_set_mouse(int x, int y, int buttons) {
   current_host->mouse.set_buttons(static_cast<uint16_t>(buttons));
 }
 
-// A key went down (KeyboardEvent.key, not a repeat): 1 when it is one of the
-// keys that click the mouse (host/keys.h), which the page then keeps from
-// the browser; the click follows at the program's next read of the mouse.
-EMSCRIPTEN_KEEPALIVE int web_key(const char* key) {
-  const auto action = host::page_key_action(key);
+// The name of a key (KeyboardEvent.key, UTF-8, NUL-terminated), written by
+// the page before it calls web_key. (A buffer of ours: the program may be
+// suspended, so the page cannot put it on the stack.)
+static char key_name[32] = {};
+EMSCRIPTEN_KEEPALIVE char* web_key_buffer() { return key_name; }
+
+// A key went down: 1 when it is one of the keys that click the mouse
+// (host/keys.h), which the page then keeps from the browser. The click
+// follows at the program's next read of the mouse; a repeat clicks nothing
+// more.
+EMSCRIPTEN_KEEPALIVE int web_key(int repeat) {
+  key_name[sizeof key_name - 1] = '\0';
+  const auto action = host::page_key_action(key_name);
   if (!action) return 0;
-  if (current_host != nullptr) current_host->mouse.press(*action);
+  if (current_host != nullptr && repeat == 0)
+    current_host->mouse.press(*action);
   return 1;
 }
 
