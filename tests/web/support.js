@@ -215,11 +215,9 @@ function pagePoint(box, x, y) {
   return { x: box.x + (x + 0.5) * box.width / 320, y: box.y + (y + 0.5) * box.height / 200 };
 }
 
-// The canvas as shown, sampled at the centre of each of its 320 x 200
-// pixels, against a headless screenshot.
-async function expectScreen(page, expected, what) {
-  const box = await canvasBox(page);
-  const shot = PNG.sync.read(await page.screenshot({ clip: box }));
+// A picture of the canvas as shown (a PNG of its box), sampled at the
+// centre of each of its 320 x 200 pixels, against a headless screenshot.
+function expectPicture(shot, expected, what) {
   const mismatches = [];
   for (let y = 0; y < 200; ++y) {
     for (let x = 0; x < 320; ++x) {
@@ -235,6 +233,11 @@ async function expectScreen(page, expected, what) {
   assert.equal(mismatches.length, 0,
                `${what}: ${mismatches.length} of 64000 pixels differ from the headless host's, ` +
                `first ${JSON.stringify(mismatches.slice(0, 5))}`);
+}
+
+async function expectScreen(page, expected, what) {
+  const box = await canvasBox(page);
+  expectPicture(PNG.sync.read(await page.screenshot({ clip: box })), expected, what);
 }
 
 // Holds `button` at screen pixel (x, y) until the program's main loop has
@@ -271,5 +274,6 @@ function outputPeak(page, ms) {
 
 module.exports = {
   DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
-  waitForPicture, headlessScreens, expectScreen, click, outputPeak, brief,
+  waitForPicture, headlessScreens, expectScreen, expectPicture, click, outputPeak, brief,
+  serveFolder,
 };
