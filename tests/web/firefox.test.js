@@ -40,7 +40,7 @@ async function expectScreenAfter(firefox, polls, expected, what) {
 
 for (const sound of [true, false]) {
   const name = sound ? 'with a null sound sink' : 'with no sound server';
-  test(`Firefox ESR ${name}: the page starts, shows the contents, and a click opens an article`, async () => {
+  test(`Firefox ESR ${name}: the page starts, shows the contents, and a click opens an article`, async (t) => {
     const screens = await headlessScreens(HEADLESS_SCRIPT, [CONTENTS_FRAME, ARTICLE_FRAME], ARTICLE_FRAME);
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'diskmag-pulse-'));
     const site = await serveFolder(pageDir);
@@ -96,6 +96,7 @@ for (const sound of [true, false]) {
       })()`);
       assert.equal(rate.clock, sound ? 'audio' : 'wall');
       assert.ok(Math.abs(rate.perSecond - 1000) <= 25, `timer interrupts a second: ${rate.perSecond}`);
+      t.diagnostic(`timer interrupts a second: ${rate.perSecond.toFixed(1)} (${rate.clock} clock)`);
       assert.deepEqual(firefox.errors, [], 'errors on the page\'s console');
     } finally {
       if (firefox) await firefox.close();

@@ -144,7 +144,7 @@ function rates(page, ms) {
   }, ms);
 }
 
-test('without a running audio output the magazine runs silent on the wall clock, and sound takes over', async () => {
+test('without a running audio output the magazine runs silent on the wall clock, and sound takes over', async (t) => {
   const session = await openSession({ initScript: refuseSound });
   const { page } = session;
   try {
@@ -186,6 +186,8 @@ test('without a running audio output the magazine runs silent on the wall clock,
     const heard = await rates(page, 3000);
     assert.ok(Math.abs(heard.interrupts - 1000) <= 20, `on the audio clock: ${JSON.stringify(heard)}`);
     assert.deepEqual(heard.clocks, ['audio', 'audio']);
+    t.diagnostic(`silent: ${JSON.stringify(wall)}; switch: ${JSON.stringify(switched)}; ` +
+                 `with sound: ${JSON.stringify(heard)}`);
     assert.deepEqual(session.errors, []);
   } finally {
     await session.close();
