@@ -147,7 +147,8 @@ test('the page reads as the headless host shows, and ends with the farewell', as
     const ended = await waitForStatus(page, 'the end of the run', (s) => s.state === 'ended');
     assert.equal(ended.exitCode, 0);
     assert.equal(ended.mode, 0x03);
-    assert.equal(ended.text, 'Remember, BRENVOLT rules !!!\n15-04-1995 Wroc\u00a3aw');
+    // The console's bytes in Mazovia: 0x9C is the Polish letter.
+    assert.equal(ended.text, 'Remember, BRENVOLT rules !!!\n15-04-1995 Wroc\u0141aw');
     assert.equal(await page.locator('#text').isVisible(), true);
 
     // What the page loaded, all of it from the folder.

@@ -32,8 +32,9 @@ namespace {
 // --- The page's side
 // ----------------------------------------------------------
 
-// Console text as UTF-8, the code page 437 glyphs of a PC's text screen; the
-// bytes the DOS console acts on (LF, CR, BS, TAB, BEL) stay as they are.
+// Console text as UTF-8, the Mazovia glyphs of a Polish PC's text screen
+// (host/console.h); the bytes the DOS console acts on (LF, CR, BS, TAB, BEL)
+// stay as they are.
 EM_JS(void, page_console_write, (const char* utf8, int length),
       { Module.webHost.consoleWrite(UTF8ToString(utf8, length)); });
 // INT 10h set mode: 0x03 or 0x13, with bit 7 when the screen is kept.
@@ -112,9 +113,7 @@ struct WebHost {
 WebHost* current_host = nullptr;
 
 void write_console(const uint8_t* bytes, std::size_t count) {
-  std::string text;
-  text.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) text += host::cp437_to_utf8(bytes[i]);
+  const std::string text = host::mazovia_to_utf8({bytes, count});
   page_console_write(text.data(), static_cast<int>(text.size()));
 }
 
