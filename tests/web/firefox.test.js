@@ -11,7 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 const {
-  REVEALED, pageDir, serveFolder, waitForStatus, headlessScreens, expectPicture, brief,
+  REVEALED, pageDir, serveFolder, waitForStatus, headlessScreens, expectPicture, brief, measureRates,
 } = require('./support');
 const { openFirefox, startPulseAudio } = require('./firefox');
 
@@ -87,16 +87,11 @@ for (const sound of [true, false]) {
       await expectScreenAfter(firefox, held.mousePolls + 2 + REVEALED, screens[ARTICLE_FRAME],
                               'the article after a click');
       // The timer at 1 kHz, on the audio clock or the wall clock.
-      const rate = await firefox.evaluate(`(async () => {
-        const first = [performance.now(), window.diskmag.status()];
-        await new Promise((resolve) => setTimeout(resolve, 2000));
-        const last = [performance.now(), window.diskmag.status()];
-        return { perSecond: (last[1].timerInterrupts - first[1].timerInterrupts) * 1000 / (last[0] - first[0]),
-                 clock: last[1].clock };
-      })()`);
-      assert.equal(rate.clock, sound ? 'audio' : 'wall');
-      assert.ok(Math.abs(rate.perSecond - 1000) <= 25, `timer interrupts a second: ${rate.perSecond}`);
-      t.diagnostic(`timer interrupts a second: ${rate.perSecond.toFixed(1)} (${rate.clock} clock)`);
+      const rate = await firefox.evaluate(`(${measureRates})(2000)`);
+      const clock = sound ? 'audio' : 'wall';
+      assert.deepEqual(rate.clocks, [clock, clock]);
+      assert.ok(Math.abs(rate.interrupts - 1000) <= 25, `on the ${clock} clock: ${JSON.stringify(rate)}`);
+      t.diagnostic(`on the ${clock} clock: ${JSON.stringify(rate)}`);
       assert.deepEqual(firefox.errors, [], 'errors on the page\'s console');
     } finally {
       if (firefox) await firefox.close();

@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const {
   REVEALED, openSession, status, waitForStatus, waitForPicture, headlessScreens, expectScreen,
-  click, outputPeak, brief,
+  click, outputPeak, brief, measureRates,
 } = require('./support');
 
 // Where a key's click lands: the arrows' middles (display/screen_fields.h).
@@ -127,23 +127,6 @@ function refuseSound() {
   };
 }
 
-// Machine time against the page's clock over `ms`: timer interrupts and
-// retraces a second.
-function rates(page, ms) {
-  return page.evaluate(async (duration) => {
-    const first = [performance.now(), window.diskmag.status()];
-    await new Promise((resolve) => setTimeout(resolve, duration));
-    const last = [performance.now(), window.diskmag.status()];
-    const seconds = (last[0] - first[0]) / 1000;
-    return {
-      seconds,
-      interrupts: (last[1].timerInterrupts - first[1].timerInterrupts) / seconds,
-      frames: (last[1].frames - first[1].frames) / seconds,
-      clocks: [first[1].clock, last[1].clock],
-    };
-  }, ms);
-}
-
 test('without a running audio output the magazine runs silent on the wall clock, and sound takes over', async (t) => {
   const session = await openSession({ initScript: refuseSound });
   const { page } = session;
@@ -157,7 +140,7 @@ test('without a running audio output the magazine runs silent on the wall clock,
     assert.match(silent.soundNotice || '', /No sound/, brief(silent));
     assert.notEqual(silent.audioState, 'running');
     assert.ok(await page.locator('#sound-notice').isVisible(), 'the notice is not shown');
-    const wall = await rates(page, 3000);
+    const wall = await page.evaluate(measureRates, 3000);
     assert.ok(Math.abs(wall.interrupts - 1000) <= 20, `on the wall clock: ${JSON.stringify(wall)}`);
     assert.ok(Math.abs(wall.frames - 70.086) <= 2, `on the wall clock: ${JSON.stringify(wall)}`);
     // A click works as ever.
@@ -183,7 +166,7 @@ test('without a running audio output the magazine runs silent on the wall clock,
     assert.equal(s.soundNotice, null, brief(s));
     assert.equal(await page.locator('#sound-notice').isVisible(), false);
     assert.ok(await outputPeak(page, 1000) > 0.01, 'no sound after the output started');
-    const heard = await rates(page, 3000);
+    const heard = await page.evaluate(measureRates, 3000);
     assert.ok(Math.abs(heard.interrupts - 1000) <= 20, `on the audio clock: ${JSON.stringify(heard)}`);
     assert.deepEqual(heard.clocks, ['audio', 'audio']);
     t.diagnostic(`silent: ${JSON.stringify(wall)}; switch: ${JSON.stringify(switched)}; ` +

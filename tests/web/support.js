@@ -256,6 +256,23 @@ async function click(page, x, y, button = 'left') {
   return held.mousePolls;
 }
 
+// Run in the page: machine time against the page's clock over `ms`, timer
+// interrupts and retraces a second, drop-outs, and the clock before and
+// after. (Given to playwright's evaluate, or as text to Firefox's.)
+async function measureRates(ms) {
+  const first = [performance.now(), window.diskmag.status()];
+  await new Promise((resolve) => setTimeout(resolve, ms));
+  const last = [performance.now(), window.diskmag.status()];
+  const seconds = (last[0] - first[0]) / 1000;
+  return {
+    seconds,
+    interrupts: (last[1].timerInterrupts - first[1].timerInterrupts) / seconds,
+    frames: (last[1].frames - first[1].frames) / seconds,
+    underruns: last[1].underruns - first[1].underruns,
+    clocks: [first[1].clock, last[1].clock],
+  };
+}
+
 // The loudest sample the page's output carried over `ms`.
 function outputPeak(page, ms) {
   return page.evaluate(async (duration) => {
@@ -275,5 +292,5 @@ function outputPeak(page, ms) {
 module.exports = {
   DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
   waitForPicture, headlessScreens, expectScreen, expectPicture, click, outputPeak, brief,
-  serveFolder,
+  serveFolder, measureRates,
 };
