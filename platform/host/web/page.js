@@ -131,10 +131,10 @@
   function showKeyHelp(text) {
     if (!text || keyHelp.childElementCount > 0) return;
     for (const line of text.trim().split('\n')) {
-      const [keys, meaning] = line.split('\t');
+      const [names, meaning] = line.split('\t');
       const row = document.createElement('div');
       const name = document.createElement('kbd');
-      name.textContent = keys;
+      name.textContent = names;
       row.append(name, ` ${meaning}`);
       keyHelp.append(row);
     }
