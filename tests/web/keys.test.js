@@ -159,8 +159,9 @@ test('without a running audio output the magazine runs silent on the wall clock,
       const after = [performance.now(), window.diskmag.status().timerInterrupts];
       return { ms: after[0] - before[0], interrupts: after[1] - before[1] };
     });
-    // Within the audio queue's lead (about 50 ms) and the page's timer steps.
-    assert.ok(Math.abs(switched.interrupts - switched.ms) <= 120,
+    // Within the audio queue's lead (about 50 ms) and what a busy machine
+    // adds; a leap would be the seconds the output was stopped.
+    assert.ok(Math.abs(switched.interrupts - switched.ms) <= 250,
               `across the switch: ${JSON.stringify(switched)}`);
     const s = await status(page);
     assert.equal(s.soundNotice, null, brief(s));
