@@ -10,11 +10,12 @@
 #   thin     platform/*.h: the thin calls, the only way down to the machine
 #   system   frame/, display/, player/ and content/'s headers (+ thin)
 #   machine  platform/machine/, the emulated PC (+ thin, whose types it serves)
-#   host     platform/host/, the hosts around the machine, and what they may
-#            know of the magazine beyond the screen: its page store
-#            (content/content.h, embedded.h, mazovia.h), its page variable
-#            and screen fields (display/navigation.h, screen.h) and the
-#            pages' words (tools/page_words.h)
+#   host     platform/host/, the hosts around the machine, the screen fields
+#            their keys and clicks aim at (display/screen_fields.h), and
+#            what they may know of the magazine beyond the screen: its page
+#            store (content/content.h, embedded.h, mazovia.h), its page
+#            variable (display/navigation.h, screen.h) and the pages' words
+#            (tools/page_words.h)
 #   installed  platform/installed_machine.h: the hosted build's binding of
 #            the thin calls to a machine, for the thin calls' bodies and the
 #            hosts (a DOS build has none)
@@ -66,6 +67,7 @@ dm_include_view(host
   content/mazovia.h
   display/navigation.h
   display/screen.h
+  display/screen_fields.h
   tools/page_words.h)
 target_link_libraries(dm_view_host INTERFACE dm_view_thin)
 dm_include_view(installed platform/installed_machine.h)

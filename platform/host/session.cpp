@@ -51,6 +51,10 @@ Session::Session(const Options& options, std::vector<MouseEvent> mouse_events,
       output_failed_ = true;
     }
   });
+  machine_.set_service_observer([this](const machine::ServiceCall& call) {
+    if (call.interrupt == 0x33 && call.ax == 0x0003)
+      mouse_.before_read(machine_.frames());
+  });
   apply_mouse_events(0);
 }
 
@@ -131,8 +135,7 @@ void Session::set_window_buttons(uint16_t buttons) {
 }
 
 void Session::apply_buttons() {
-  machine_.set_mouse_buttons(script_buttons_ | window_buttons_ |
-                             route_buttons_);
+  mouse_.set_buttons(script_buttons_ | window_buttons_ | route_buttons_);
 }
 
 void Session::follow_pages(uint64_t frame) {
@@ -140,7 +143,7 @@ void Session::follow_pages(uint64_t frame) {
   if (!route_.done()) {
     const PageRoute::Mouse mouse =
         route_.at_frame(frame, *pages_->current_page, shows_pages(machine_));
-    if (mouse.move) machine_.set_mouse_position(mouse.x, mouse.y);
+    if (mouse.move) mouse_.move_pointer(mouse.x, mouse.y);
     if (mouse.buttons != route_buttons_) {
       route_buttons_ = mouse.buttons;
       apply_buttons();
@@ -167,6 +170,10 @@ std::string Session::shown_page_words() const {
   return tools::page_words(pages_->store, *pages_->current_page);
 }
 
+void Session::move_pointer(int x, int y) { mouse_.move_pointer(x, y); }
+
+void Session::press_key(KeyAction action) { mouse_.press(action); }
+
 void Session::apply_mouse_events(uint64_t frame) {
   // Each press and release on its own, so that the driver sees a press and
   // a release of the same frame as a click.
@@ -175,7 +182,7 @@ void Session::apply_mouse_events(uint64_t frame) {
     const MouseEvent& event = mouse_events_[next_mouse_event_++];
     switch (event.action) {
       case MouseAction::Move:
-        machine_.set_mouse_position(event.x, event.y);
+        mouse_.move_pointer(event.x, event.y);
         break;
       case MouseAction::Press:
         script_buttons_ |= button_bit(event.button);

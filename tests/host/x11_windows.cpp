@@ -212,6 +212,40 @@ bool x11_close_window(const std::string& display, const std::string& title) {
       .has_value();
 }
 
+bool x11_press_key(const std::string& display, const std::string& title, const std::string& keysym,
+                   const std::string& modifier) {
+  return with_display(display,
+                      [&](Display* x) -> Answer {
+                        const Window window = find_window(x, DefaultRootWindow(x), title);
+                        const KeySym symbol = XStringToKeysym(keysym.c_str());
+                        const KeySym held =
+                            modifier.empty() ? NoSymbol : XStringToKeysym(modifier.c_str());
+                        if (window == 0 || symbol == NoSymbol) return std::nullopt;
+                        if (!modifier.empty() && held == NoSymbol) return std::nullopt;
+                        XEvent event{};
+                        event.xkey.display = x;
+                        event.xkey.window = window;
+                        event.xkey.root = DefaultRootWindow(x);
+                        event.xkey.time = CurrentTime;
+                        event.xkey.same_screen = True;
+                        const auto send = [&](KeySym key, int type, unsigned int state) {
+                          event.xkey.keycode = XKeysymToKeycode(x, key);
+                          event.xkey.type = type;
+                          event.xkey.state = state;
+                          XSendEvent(x, window, True,
+                                     type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+                        };
+                        const unsigned int state = held == NoSymbol ? 0 : ControlMask;
+                        if (held != NoSymbol) send(held, KeyPress, 0);
+                        send(symbol, KeyPress, state);
+                        send(symbol, KeyRelease, state);
+                        if (held != NoSymbol) send(held, KeyRelease, state);
+                        XSync(x, False);
+                        return "";
+                      })
+      .has_value();
+}
+
 bool x11_capture_window(const std::string& display, const std::string& title,
                         WindowPixels& pixels) {
   const Answer bytes = with_display(display, [&](Display* x) { return capture(x, title); });
