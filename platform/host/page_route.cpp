@@ -4,6 +4,7 @@
 
 #include "display/navigation.h"
 #include "display/screen.h"
+#include "display/screen_fields.h"
 
 namespace host {
 namespace {
@@ -12,13 +13,9 @@ constexpr int contents_lines_per_page = 17;
 // The driver keeps the pointer above this row (the ranges of mouse_setup).
 constexpr uint16_t lowest_pointer_row = 190;
 
-constexpr uint16_t middle(uint16_t low, uint16_t high) {
-  return static_cast<uint16_t>((low + high) / 2);
-}
-
 RouteStep next_arrow(uint16_t page) {
   const display::ScreenField& f = display::next_arrow_field;
-  return {middle(f.x_min, f.x_max), middle(f.y_min, f.y_max), page};
+  return {f.centre_x(), f.centre_y(), page};
 }
 
 // Text line `line` of a contents page, in the middle of its glyph rows.
@@ -26,7 +23,7 @@ RouteStep contents_row(int line, uint16_t page) {
   const display::ScreenField& f = display::contents_area;
   const int y = display::text_window_y + line * display::glyph_height +
                 display::glyph_height / 2;
-  return {middle(f.x_min, f.x_max),
+  return {f.centre_x(),
           static_cast<uint16_t>(std::min<int>(y, lowest_pointer_row)), page};
 }
 
