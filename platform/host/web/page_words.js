@@ -10,23 +10,19 @@
 'use strict';
 
 window.diskmagWords = (() => {
-  const LAST_PAGE = 104;
   const STORAGE_KEY = 'diskmag.textView';
-  // Beside the picture, or below it where the window is taller than wide.
-  const SIDE_WIDTH_PX = 380;
-  const FOOT_SHARE = 0.42;
 
   const view = document.getElementById('words');
   const toggle = document.getElementById('words-toggle');
   const label = document.getElementById('words-label');
   const text = document.getElementById('words-text');
 
-  // "#p=17": page 17; anything else (none, not a number, beyond 104): none.
+  // "#p=17": page 17; anything else (none, not a number): none. (A page that
+  // no contents line leads to, such as one beyond 104, starts the magazine
+  // at the contents: the host knows the pages.)
   function pageOfAddress(hash) {
-    const match = /^#p=(\d{1,3})$/.exec(hash || '');
-    if (!match) return null;
-    const page = Number(match[1]);
-    return page <= LAST_PAGE ? page : null;
+    const match = /^#p=(\d{1,4})$/.exec(hash || '');
+    return match ? Number(match[1]) : null;
   }
 
   let shownPage = null;
@@ -96,11 +92,13 @@ window.diskmagWords = (() => {
     // reader was on).
     startPage: () => pageOfAddress(location.hash),
 
-    // The room the view takes, in CSS pixels.
+    // The room the view takes (as its style sizes it), in CSS pixels:
+    // beside the picture, or below it where the window is taller than wide.
     reserve() {
       if (view.hidden) return { width: 0, height: 0 };
-      if (tall()) return { width: 0, height: Math.floor(window.innerHeight * FOOT_SHARE) };
-      return { width: Math.min(SIDE_WIDTH_PX, Math.floor(window.innerWidth * 0.4)), height: 0 };
+      const box = view.getBoundingClientRect();
+      return tall() ? { width: 0, height: Math.ceil(box.height) }
+        : { width: Math.ceil(box.width), height: 0 };
     },
 
     // A page began to show: its number, lines and place.
