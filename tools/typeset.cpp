@@ -172,7 +172,9 @@ class Layout {
 
   // An empty line between two items; none at a page's top.
   void gap(int file_line) {
-    if (!page_.empty() && room() > 0) add(file_line, "");
+    if (!page_.empty() && !page_.back().text.empty() && room() > 0) {
+      add(file_line, "");
+    }
   }
 
   void opening(const std::string& title, const std::string& author,
