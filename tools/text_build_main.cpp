@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   for (int i = 4; i < argc; ++i) {
     std::string text;
     if (!tools::read_file(argv[i], text)) {
-      std::fprintf(stderr, "%s: cannot read\n", argv[i]);
+      std::fprintf(stderr, "%s: %s\n", argv[i],
+                 tools::read_problem(argv[i]).c_str());
       return 1;
     }
     std::vector<std::string> problems;
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
     if (entry.path().extension() != ".txt") continue;
     tools::SourceText source{entry.path().string(), {}};
     if (!tools::read_file(source.path, source.text)) {
-      std::fprintf(stderr, "%s: cannot read\n", source.path.c_str());
+      std::fprintf(stderr, "%s: %s\n", source.path.c_str(),
+                 tools::read_problem(source.path.c_str()).c_str());
       return 1;
     }
     sources.push_back(std::move(source));

@@ -77,34 +77,20 @@ const PictureCase bad_pictures[] = {
        return i;
      },
      "640 x 400 pixels; the background is 320 x 200"},
-    {"ShortPalette",
-     [] {
-       auto i = good_indexed();
-       i.palette.resize(64 * 3);
-       return i;
-     },
-     "the palette has 64 entries; it needs at least 88"},
     {"PanelNotPaper",
      [] {
        auto i = good_indexed();
        i.indices[100 * 320 + 200] = 20;
        return i;
      },
-     "pixel (200, 100) is colour 20; the text panel, (40, 59) to (303, 194), is all paper"},
-    {"InkEntryPainted",
+     "pixel (200, 100) is #646464; the text panel, (40, 59) to (303, 194), is one colour"},
+    {"PaletteAllTransparent",
      [] {
        auto i = good_indexed();
-       i.indices[5 * 320 + 7] = 9;
+       i.palette_alpha.assign(256, 0);
        return i;
      },
-     "pixel (7, 5) is colour 9, which is reserved"},
-    {"CursorEntryPainted",
-     [] {
-       auto i = good_indexed();
-       i.indices[199 * 320 + 319] = 83;
-       return i;
-     },
-     "pixel (319, 199) is colour 83, which is reserved"},
+     "pixel (0, 0) is transparent (alpha 0)"},
     {"PixelPastThePalette",
      [] {
        auto i = good_indexed();
@@ -159,6 +145,26 @@ TEST_P(BadPicture, IsRefusedWithWhatAndWhere) {
 
 INSTANTIATE_TEST_SUITE_P(KitChecks, BadPicture, testing::ValuesIn(bad_pictures),
                          [](const auto& param_info) { return param_info.param.name; });
+
+// A palette image as a paint program saves it, not laid out on the
+// magazine's palette (a short palette, the paper in another entry, the
+// ink's entry painted): read by its colours, like an RGB one.
+TEST(KitChecks, APaintProgramsPaletteImageIsReadByItsColours) {
+  tools::PngImage image = good_indexed();
+  for (uint8_t& c : image.indices) c = c == 53 ? 3 : c;
+  for (int k = 0; k < 3; ++k) image.palette[3 * 3 + k] = 240;
+  image.indices[5 * 320 + 7] = 9;
+  image.palette.resize(64 * 3);
+  tools::Picture picture;
+  std::string error;
+  ASSERT_TRUE(tools::background_from_png(image, reserved_colours(), picture, error)) << error;
+  EXPECT_EQ(picture.pixels[100 * 320 + 100], 53);
+  EXPECT_EQ(picture.palette[53 * 3], 240);
+  const uint8_t ink_pixel = picture.pixels[5 * 320 + 7];
+  EXPECT_FALSE(tools::is_reserved_entry(ink_pixel));
+  EXPECT_EQ(picture.palette[ink_pixel * 3], 20);  // the ink's colour, in a free entry
+  EXPECT_EQ(picture.palette[9 * 3], reserved_colours()[9 * 3]);
+}
 
 TEST(KitChecks, APaletteImageKeepsItsIndicesAndPalette) {
   const tools::PngImage image = good_indexed();
