@@ -1,5 +1,5 @@
-#include "display/display.h"
 #include "content/content.h"
+#include "display/display.h"
 #include "frame/frame.h"
 #include "frame/messages.h"
 #include "frame/pic_mask.h"

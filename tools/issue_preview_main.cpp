@@ -73,9 +73,9 @@ std::string contact_sheet(const std::string& title, int pages) {
       std::to_string(content::page_count) + " pages</h1>\n";
   for (int p = 0; p < pages; ++p) {
     const std::string n = std::to_string(p);
-    html += "<figure><a href=\"#p" + n + "\"><img src=\"pages/" +
-            page_name(p) + "\" alt=\"page " + n + "\"></a><figcaption>page " +
-            n + (p < 2 ? " (contents)" : "") + "</figcaption></figure>\n";
+    html += "<figure><a href=\"#p" + n + "\"><img src=\"pages/" + page_name(p) +
+            "\" alt=\"page " + n + "\"></a><figcaption>page " + n +
+            (p < 2 ? " (contents)" : "") + "</figcaption></figure>\n";
   }
   for (int p = 0; p < pages; ++p) {
     const std::string n = std::to_string(p);

@@ -41,8 +41,8 @@ std::string effects_warning(const std::vector<uint8_t>& file,
   const bool has_signature = summary.samples == player::sample_count_max;
   const size_t patterns_at =
       has_signature ? player::header_size : player::header_size_15;
-  const size_t orders = has_signature ? player::order_offset_31
-                                      : player::order_offset_15;
+  const size_t orders =
+      has_signature ? player::order_offset_31 : player::order_offset_15;
   const auto channels = static_cast<uint16_t>(summary.channels);
   std::set<int> played;
   for (int i = 0; i < summary.song_length; ++i) {
@@ -51,8 +51,8 @@ std::string effects_warning(const std::vector<uint8_t>& file,
   std::array<long, slots> count{};
   long cut_at_once = 0, note_not_played = 0, break_past_end = 0;
   for (int pattern : played) {
-    const size_t start =
-        patterns_at + static_cast<size_t>(pattern) * player::pattern_size(channels);
+    const size_t start = patterns_at + static_cast<size_t>(pattern) *
+                                           player::pattern_size(channels);
     for (size_t c = 0; c < size_t{player::rows_per_pattern} * channels; ++c) {
       const size_t at = start + c * player::bytes_per_cell;
       if (at + player::bytes_per_cell > file.size()) break;
@@ -88,7 +88,8 @@ std::string effects_warning(const std::vector<uint8_t>& file,
   std::string out;
   if (!ignores.empty()) out = "effects the player ignores: " + ignores;
   if (!otherwise.empty()) {
-    out += (out.empty() ? "" : "; ") + std::string("effects it plays otherwise: ") + otherwise;
+    out += (out.empty() ? "" : "; ") +
+           std::string("effects it plays otherwise: ") + otherwise;
   }
   return out;
 }

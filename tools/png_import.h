@@ -11,12 +11,12 @@ namespace tools {
 struct PngImage {
   int width = 0;
   int height = 0;
-  bool indexed = false;          // a palette image (colour type 3)
-  std::vector<uint8_t> indices;  // indexed: one byte a pixel
-  std::vector<uint8_t> palette;  // indexed: 3 bytes an entry, as in PLTE
+  bool indexed = false;                // a palette image (colour type 3)
+  std::vector<uint8_t> indices;        // indexed: one byte a pixel
+  std::vector<uint8_t> palette;        // indexed: 3 bytes an entry, as in PLTE
   std::vector<uint8_t> palette_alpha;  // indexed: tRNS, an entry each (255
                                        // for the entries it leaves out)
-  std::vector<uint8_t> rgba;     // otherwise: 4 bytes a pixel
+  std::vector<uint8_t> rgba;           // otherwise: 4 bytes a pixel
 };
 
 // False with the reason in `error` (libpng's words, or why the file cannot

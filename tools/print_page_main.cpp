@@ -3,17 +3,17 @@
 // pages is printed with @page between them.
 //
 //   dm_print_page TEXT_BLOCK_BIN PAGE [LAST_PAGE]
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "tools/cpp_array.h"
 #include "tools/issue.h"
 
 int main(int argc, char** argv) {
-  const auto first_page = argc >= 3 ? tools::parse_number(argv[2]) : std::nullopt;
-  const auto last_page =
-      argc == 4 ? tools::parse_number(argv[3]) : first_page;
+  const auto first_page =
+      argc >= 3 ? tools::parse_number(argv[2]) : std::nullopt;
+  const auto last_page = argc == 4 ? tools::parse_number(argv[3]) : first_page;
   if ((argc != 3 && argc != 4) || !first_page || !last_page ||
       *first_page < 0 || *last_page < *first_page) {
     std::fprintf(stderr,

@@ -27,7 +27,8 @@ bool read_bytes(const char* path, std::vector<uint8_t>& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto page_number = argc >= 5 ? tools::parse_number(argv[4]) : std::nullopt;
+  const auto page_number =
+      argc >= 5 ? tools::parse_number(argv[4]) : std::nullopt;
   const auto x = argc == 8 ? tools::parse_number(argv[6]) : std::nullopt;
   const auto y = argc == 8 ? tools::parse_number(argv[7]) : std::nullopt;
   if ((argc != 6 && argc != 8) || !page_number || *page_number < 0 ||

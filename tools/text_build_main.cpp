@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     std::string text;
     if (!tools::read_file(argv[i], text)) {
       std::fprintf(stderr, "%s: %s\n", argv[i],
-                 tools::read_problem(argv[i]).c_str());
+                   tools::read_problem(argv[i]).c_str());
       return 1;
     }
     std::vector<std::string> problems;
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     tools::SourceText source{entry.path().string(), {}};
     if (!tools::read_file(source.path, source.text)) {
       std::fprintf(stderr, "%s: %s\n", source.path.c_str(),
-                 tools::read_problem(source.path.c_str()).c_str());
+                   tools::read_problem(source.path.c_str()).c_str());
       return 1;
     }
     sources.push_back(std::move(source));
@@ -140,10 +140,9 @@ int main(int argc, char** argv) {
       !tools::write_file(argv[3], block)) {
     return 1;
   }
-  std::printf(
-      "text block: %d articles, %d of %d pages, %zu bytes (%zu free)\n",
-      issue.article_count, issue.page_count, tools::issue_page_count,
-      issue.text_block.size(),
-      tools::max_block_bytes - issue.text_block.size());
+  std::printf("text block: %d articles, %d of %d pages, %zu bytes (%zu free)\n",
+              issue.article_count, issue.page_count, tools::issue_page_count,
+              issue.text_block.size(),
+              tools::max_block_bytes - issue.text_block.size());
   return 0;
 }

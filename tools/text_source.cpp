@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "tools/mazovia.h"
-#include "tools/typography.h"
 #include "tools/text_encoding.h"
 #include "tools/typeset.h"
+#include "tools/typography.h"
 
 namespace tools {
 namespace {
@@ -523,10 +523,10 @@ SourceFile parse_source(const std::string& name, std::string_view raw,
     d.file_line = 1;
     for (size_t i = 0; i < bad; ++i) d.file_line += text[i] == '\n';
     const std::string code_page = likely_code_page(text);
-    d.message = "not UTF-8" +
-                (code_page.empty() ? std::string()
-                                   : ": it looks like " + code_page) +
-                "; save it as UTF-8";
+    d.message =
+        "not UTF-8" +
+        (code_page.empty() ? std::string() : ": it looks like " + code_page) +
+        "; save it as UTF-8";
     errors.push_back(std::move(d));
     SourceFile file;
     file.name = name;

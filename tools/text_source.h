@@ -54,7 +54,6 @@ struct SourceFile {
   std::vector<TextPage> pages;
   bool typeset = false;     // written as paragraphs, set by the kit
   bool unreadable = false;  // not UTF-8: nothing read
-
 };
 
 // The units a number is never parted from at a line end ("8" ending one line

@@ -47,16 +47,26 @@ bool is_block_line(std::string_view s) {
 char32_t upper(char32_t c) {
   if (c >= U'a' && c <= U'z') return c - 32;
   switch (c) {
-    case U'ą': return U'Ą';
-    case U'ć': return U'Ć';
-    case U'ę': return U'Ę';
-    case U'ł': return U'Ł';
-    case U'ń': return U'Ń';
-    case U'ó': return U'Ó';
-    case U'ś': return U'Ś';
-    case U'ź': return U'Ź';
-    case U'ż': return U'Ż';
-    default: return c;
+    case U'ą':
+      return U'Ą';
+    case U'ć':
+      return U'Ć';
+    case U'ę':
+      return U'Ę';
+    case U'ł':
+      return U'Ł';
+    case U'ń':
+      return U'Ń';
+    case U'ó':
+      return U'Ó';
+    case U'ś':
+      return U'Ś';
+    case U'ź':
+      return U'Ź';
+    case U'ż':
+      return U'Ż';
+    default:
+      return c;
   }
 }
 
@@ -106,7 +116,10 @@ std::vector<Item> items_of(const std::vector<SourceLine>& lines) {
     if (!t.empty() && t[0] == '@') {
       const bool page = trim_end(t) == "@page";
       items.push_back({page ? Item::Kind::page_break : Item::Kind::directive,
-                       line.file_line, gap, {}, {line}});
+                       line.file_line,
+                       gap,
+                       {},
+                       {line}});
       open = nullptr;
       gap = false;
       continue;
@@ -117,7 +130,10 @@ std::vector<Item> items_of(const std::vector<SourceLine>& lines) {
       continue;
     }
     if (t.rfind("# ", 0) == 0) {
-      items.push_back({Item::Kind::heading, line.file_line, gap, {},
+      items.push_back({Item::Kind::heading,
+                       line.file_line,
+                       gap,
+                       {},
                        {{line.file_line, trim_end(t.substr(2))}}});
       open = nullptr;
       gap = false;
@@ -150,8 +166,8 @@ class Layout {
   // The text of the first line of page `page` (1-based) may run to this
   // column: the page number "page/count" and its gap stand behind it.
   size_t first_line_width(size_t page) const {
-    const size_t cue = std::to_string(page).size() + 1 +
-                       std::to_string(count_guess_).size();
+    const size_t cue =
+        std::to_string(page).size() + 1 + std::to_string(count_guess_).size();
     return columns - cue - cue_gap;
   }
 
@@ -218,7 +234,8 @@ class Layout {
     const size_t height = item.lines.size();
     if (item.gap_before) gap(item.file_line);
     if (height > room() && !page_.empty()) new_page();
-    if (page_.empty()) top_line_for(characters(item.lines[0].text), item.file_line);
+    if (page_.empty())
+      top_line_for(characters(item.lines[0].text), item.file_line);
     if (page_.size() + height > page_lines) {
       problem(item.file_line, "a block of " + std::to_string(height) +
                                   " lines is longer than a page (" +

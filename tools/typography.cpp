@@ -36,8 +36,8 @@ bool is_following_group(std::string_view word) {
 }
 
 bool is_one_letter_word(std::string_view word) {
-  return word.size() == 1 &&
-         std::string_view("aiouwzAIOUWZ").find(word[0]) != std::string_view::npos;
+  return word.size() == 1 && std::string_view("aiouwzAIOUWZ").find(word[0]) !=
+                                 std::string_view::npos;
 }
 
 }  // namespace tools

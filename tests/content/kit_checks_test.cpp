@@ -4,14 +4,14 @@
 
 #include <functional>
 
+#include "player/module_format.h"
 #include "tools/background_png.h"
+#include "tools/cpp_array.h"
 #include "tools/font_png.h"
 #include "tools/font_sheet.h"
 #include "tools/iff_pbm.h"
-#include "tools/mazovia.h"
-#include "player/module_format.h"
-#include "tools/cpp_array.h"
 #include "tools/issue_settings.h"
+#include "tools/mazovia.h"
 #include "tools/module_check.h"
 #include "tools/module_effects.h"
 
@@ -460,7 +460,9 @@ TEST(KitChecks, SettingsGiveTheTitleLanguageAndConsoleLines) {
   std::string ours;
   ASSERT_TRUE(tools::read_file(DM_SETTINGS_TXT, ours));
   ASSERT_TRUE(tools::read_settings("ours", ours, s, errors));
-  EXPECT_EQ(tools::farewell_text(s), "Remember, BRENVOLT rules !!!\n\r15-04-1995 Wroc\x9C" "aw\n\r");
+  EXPECT_EQ(tools::farewell_text(s),
+            "Remember, BRENVOLT rules !!!\n\r15-04-1995 Wroc\x9C"
+            "aw\n\r");
   ASSERT_TRUE(tools::read_settings("issue",
                                    "\xEF\xBB\xBFtitle = Kwadrat\r\nlanguage = english\r\n"
                                    "farewell = Cześć!\r\nfarewell =\r\n",

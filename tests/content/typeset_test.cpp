@@ -170,7 +170,8 @@ TEST(Typesetter, PageBreaksKeepBlocksHeadingsAndParagraphsTogether) {
   }
   // @page forces a break; a short last page is fine.
   std::vector<tools::Diagnostic> errors;
-  const auto pages = pages_of(set("@article T | A\nText.\n@page\nThe end.\n", Language::english, errors));
+  const auto pages =
+      pages_of(set("@article T | A\nText.\n@page\nThe end.\n", Language::english, errors));
   ASSERT_TRUE(errors.empty()) << messages(errors);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[1][0].substr(0, 8), "The end.");
@@ -187,11 +188,13 @@ TEST(Typesetter, ProblemsNameTheLine) {
        "shorten it"},
       {"word longer than a line", "@article T | A\n\nok\n\n" + std::string(45, 'w') + "\n", 5,
        "longer than a line"},
-      {"block longer than a page", "@article T | A\n\n" + [] {
-         std::string b;
-         for (int i = 0; i < 18; ++i) b += "  row\n";
-         return b;
-       }(),
+      {"block longer than a page",
+       "@article T | A\n\n" +
+           [] {
+             std::string b;
+             for (int i = 0; i < 18; ++i) b += "  row\n";
+             return b;
+           }(),
        3, "longer than a page"},
       {"no text", "@article T | A\n\n\n", 1, "the article has no text"},
       {"unknown directive", "@article T | A\nText.\n@strona\n", 3, "unknown directive"},
@@ -202,7 +205,8 @@ TEST(Typesetter, ProblemsNameTheLine) {
     set(c.text, Language::polish, errors);
     bool found = false;
     for (const auto& d : errors) {
-      found = found || (d.file_line == c.file_line && d.message.find(c.message) != std::string::npos);
+      found =
+          found || (d.file_line == c.file_line && d.message.find(c.message) != std::string::npos);
     }
     EXPECT_TRUE(found) << messages(errors);
   }
@@ -252,11 +256,21 @@ TEST(TextSources, ReadAsPeopleSaveThem) {
     const char* code_page;
     std::string bytes;
   } cases[] = {
-      {"Windows-1250", "G\xEA\x9Cl\xB9 ja\x9F\xF1 \xB3\xF3" "d\x9F"},
-      {"ISO 8859-2", "G\xEA\xB6l\xB1 ja\xBC\xF1 \xB3\xF3" "d\xBC"},
-      {"CP852", "G\xA9\x98l\xA5 ja\xAB\xE4 \x88\xA2" "d\xAB"},
-      {"Mazovia", "G\x91\x9El\x86 ja\xA6\xA4 \x92\xA2" "d\xA6"},
-      {"Windows-1250 or ISO 8859-2", "\xB3\xF3" "d\xBF"},  // łódż: the same bytes
+      {"Windows-1250",
+       "G\xEA\x9Cl\xB9 ja\x9F\xF1 \xB3\xF3"
+       "d\x9F"},
+      {"ISO 8859-2",
+       "G\xEA\xB6l\xB1 ja\xBC\xF1 \xB3\xF3"
+       "d\xBC"},
+      {"CP852",
+       "G\xA9\x98l\xA5 ja\xAB\xE4 \x88\xA2"
+       "d\xAB"},
+      {"Mazovia",
+       "G\x91\x9El\x86 ja\xA6\xA4 \x92\xA2"
+       "d\xA6"},
+      {"Windows-1250 or ISO 8859-2",
+       "\xB3\xF3"
+       "d\xBF"},  // łódż: the same bytes
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code_page);

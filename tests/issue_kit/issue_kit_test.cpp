@@ -88,8 +88,9 @@ TEST(IssueKit, TheHostedMagazineShowsTheFixturesPagesAndPlaysItsTune) {
            "' --report '" + (dir / "report.json").string() + "'"});
   ASSERT_EQ(run.status, 0) << run;
   // The console lines of the fixture's settings, not ours.
-  for (const char* line : {"Square house startup ...\n\n\r", "\n\rSquare 3/96, made with the kit\n\r",
-                           "See you in the next Square!\n\rMarch 1996\n\r"}) {
+  for (const char* line :
+       {"Square house startup ...\n\n\r", "\n\rSquare 3/96, made with the kit\n\r",
+        "See you in the next Square!\n\rMarch 1996\n\r"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
   }
   EXPECT_EQ(run.out.find("Brenvolt"), std::string::npos) << run.out;
@@ -246,7 +247,9 @@ TEST(IssueKit, ASpoiledSourceStopsTheBuildWithOneLineNamingTheFile) {
        },
        ": byte 1080: signature \"10CH\", which the player does not know"},
       {"an article of its @article line alone", "text/03-goodbye.txt",
-       [](const fs::path& f) { std::ofstream(f / "text/03-goodbye.txt") << "@article Goodbye | Owl\n"; },
+       [](const fs::path& f) {
+         std::ofstream(f / "text/03-goodbye.txt") << "@article Goodbye | Owl\n";
+       },
        ":1: the article has no text"},
       {"a Latin-2 file", "text/01-a-word-first.txt",
        [](const fs::path& f) {
@@ -291,7 +294,9 @@ TEST(IssueKit, ASpoiledSourceStopsTheBuildWithOneLineNamingTheFile) {
        },
        ": both glyphs.txt and font_sheet.png"},
       {"a console line with a dollar", "settings.txt",
-       [](const fs::path& f) { std::ofstream(f / "settings.txt", std::ios::app) << "farewell = $5\n"; },
+       [](const fs::path& f) {
+         std::ofstream(f / "settings.txt", std::ios::app) << "farewell = $5\n";
+       },
        ":9: farewell: '$' ends a console text"},
   };
   for (const Spoil& s : spoils) {
@@ -373,25 +378,39 @@ TEST(IssueKit, TheToolsTakeWhatAWriterGivesThem) {
       {"cursor left of and above the screen",
        {DM_RENDER_PAGE, block, generated + "/font_sheet.iff", generated + "/background.iff", "3",
         (dir / "a.png").string(), "-5", "-7"},
-       0, "", nullptr},
+       0,
+       "",
+       nullptr},
       {"cursor partly off the bottom right",
        {DM_RENDER_PAGE, block, generated + "/font_sheet.iff", generated + "/background.iff", "3",
         (dir / "b.png").string(), "315", "195"},
-       0, "", nullptr},
+       0,
+       "",
+       nullptr},
       {"a page that is no number", {DM_PRINT_PAGE, block, "abc"}, 2, "usage:", nullptr},
       {"a page past the issue", {DM_PRINT_PAGE, block, "7"}, 1, "no page 7", nullptr},
-      {"a pipe for the module", {DM_MODULE_CHECK, fifo, (dir / "m.mo4").string()}, 1,
-       "not a regular file", "m.mo4"},
-      {"a folder for the module", {DM_MODULE_CHECK, dir.string(), (dir / "m.mo4").string()}, 1,
-       "a folder, not a file", "m.mo4"},
+      {"a pipe for the module",
+       {DM_MODULE_CHECK, fifo, (dir / "m.mo4").string()},
+       1,
+       "not a regular file",
+       "m.mo4"},
+      {"a folder for the module",
+       {DM_MODULE_CHECK, dir.string(), (dir / "m.mo4").string()},
+       1,
+       "a folder, not a file",
+       "m.mo4"},
       {"the file-size limit",
        {"/bin/sh", "-c",
         "ulimit -f 4 && exec " DM_MODULE_CHECK " '" + module + "' '" + (dir / "big.mo4").string() +
             "'"},
-       1, "big.mo4: cannot write: File too large", "big.mo4"},
+       1,
+       "big.mo4: cannot write: File too large",
+       "big.mo4"},
       {"a font all ink",
-       {DM_LINE_GAP_CHECK, (dir / "ink.txt").string(), block, (dir / "gaps.ok").string()}, 1,
-       " more\n", "gaps.ok"},
+       {DM_LINE_GAP_CHECK, (dir / "ink.txt").string(), block, (dir / "gaps.ok").string()},
+       1,
+       " more\n",
+       "gaps.ok"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
