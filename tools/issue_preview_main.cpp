@@ -18,16 +18,6 @@
 
 namespace {
 
-bool read_bytes(const char* path, std::vector<uint8_t>& out) {
-  std::string data;
-  if (!tools::read_file(path, data)) {
-    std::fprintf(stderr, "%s: %s\n", path, tools::read_problem(path).c_str());
-    return false;
-  }
-  out.assign(data.begin(), data.end());
-  return true;
-}
-
 std::string page_name(int p) {
   char name[16];
   std::snprintf(name, sizeof name, "%03d.png", p);
@@ -95,17 +85,11 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  std::vector<uint8_t> block, font_file, background_file;
-  if (!read_bytes(argv[1], block) || !read_bytes(argv[2], font_file) ||
-      !read_bytes(argv[3], background_file)) {
-    return 1;
-  }
-  tools::Picture font, background;
-  if (!tools::read_pbm(font_file, font) ||
-      !tools::read_pbm(background_file, background)) {
-    std::fprintf(stderr, "%s, %s: not pictures\n", argv[2], argv[3]);
-    return 1;
-  }
+  tools::PageSources sources;
+  if (!tools::read_page_sources(argv[1], argv[2], argv[3], sources)) return 1;
+  const std::vector<uint8_t>& block = sources.block;
+  const tools::Picture& font = sources.font;
+  const tools::Picture& background = sources.background;
   namespace fs = std::filesystem;
   const fs::path pages_dir = fs::path(argv[4]) / "pages";
   std::error_code error;

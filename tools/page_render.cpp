@@ -1,7 +1,10 @@
 #include "tools/page_render.h"
 
+#include <cstdio>
+
 #include "content/content.h"
 #include "content/cursor.h"
+#include "tools/cpp_array.h"
 #include "tools/issue.h"
 #include "tools/mazovia.h"
 
@@ -13,7 +16,32 @@ constexpr int window_x = 40, window_y = 59, window_w = 264, window_h = 136;
 constexpr int cell_w = 6, cell_h = 8, cells_per_row = 53;
 constexpr int cursor_size = 10;
 
+bool read_bytes(const char* path, std::vector<uint8_t>& out) {
+  std::string data;
+  if (!read_file(path, data)) {
+    std::fprintf(stderr, "%s: %s\n", path, read_problem(path).c_str());
+    return false;
+  }
+  out.assign(data.begin(), data.end());
+  return true;
+}
+
+bool read_picture(const char* path, Picture& picture) {
+  std::vector<uint8_t> file;
+  if (!read_bytes(path, file)) return false;
+  if (read_pbm(file, picture)) return true;
+  std::fprintf(stderr, "%s: not a picture of the build (IFF PBM)\n", path);
+  return false;
+}
+
 }  // namespace
+
+bool read_page_sources(const char* block_path, const char* font_path,
+                       const char* background_path, PageSources& sources) {
+  return read_bytes(block_path, sources.block) &&
+         read_picture(font_path, sources.font) &&
+         read_picture(background_path, sources.background);
+}
 
 void render_page(const std::vector<uint8_t>& page, const Picture& font,
                  Picture& screen, std::optional<CursorAt> cursor) {

@@ -3,28 +3,14 @@
 // window, and optionally the cursor (clipped to the screen wherever it is).
 //
 //   dm_render_page TEXT_BLOCK_BIN FONT_IFF BACKGROUND_IFF PAGE OUT_PNG [X Y]
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "tools/cpp_array.h"
-#include "tools/iff_pbm.h"
 #include "tools/issue.h"
 #include "tools/page_render.h"
 #include "tools/png_export.h"
-
-namespace {
-
-bool read_bytes(const char* path, std::vector<uint8_t>& out) {
-  std::string data;
-  if (!tools::read_file(path, data)) {
-    std::fprintf(stderr, "%s: %s\n", path, tools::read_problem(path).c_str());
-    return false;
-  }
-  out.assign(data.begin(), data.end());
-  return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const auto page_number =
@@ -39,20 +25,11 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  std::vector<uint8_t> block, font_file, background_file;
-  if (!read_bytes(argv[1], block) || !read_bytes(argv[2], font_file) ||
-      !read_bytes(argv[3], background_file)) {
-    return 1;
-  }
-  tools::Picture font, screen;
-  if (!tools::read_pbm(font_file, font)) {
-    std::fprintf(stderr, "%s: not a picture\n", argv[2]);
-    return 1;
-  }
-  if (!tools::read_pbm(background_file, screen)) {
-    std::fprintf(stderr, "%s: not a picture\n", argv[3]);
-    return 1;
-  }
+  tools::PageSources sources;
+  if (!tools::read_page_sources(argv[1], argv[2], argv[3], sources)) return 1;
+  const std::vector<uint8_t>& block = sources.block;
+  const tools::Picture& font = sources.font;
+  tools::Picture screen = sources.background;
   const std::vector<uint8_t> page = tools::page_of_block(
       block, static_cast<int>(std::min(*page_number, 1000L)));
   if (page.empty()) {

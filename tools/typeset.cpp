@@ -1,6 +1,7 @@
 #include "tools/typeset.h"
 
 #include <optional>
+#include <string_view>
 
 #include "tools/mazovia.h"
 #include "tools/text_source.h"
@@ -46,28 +47,9 @@ bool is_block_line(std::string_view s) {
 
 char32_t upper(char32_t c) {
   if (c >= U'a' && c <= U'z') return c - 32;
-  switch (c) {
-    case U'ą':
-      return U'Ą';
-    case U'ć':
-      return U'Ć';
-    case U'ę':
-      return U'Ę';
-    case U'ł':
-      return U'Ł';
-    case U'ń':
-      return U'Ń';
-    case U'ó':
-      return U'Ó';
-    case U'ś':
-      return U'Ś';
-    case U'ź':
-      return U'Ź';
-    case U'ż':
-      return U'Ż';
-    default:
-      return c;
-  }
+  constexpr std::u32string_view small = U"ąćęłńóśźż", capital = U"ĄĆĘŁŃÓŚŹŻ";
+  const size_t at = small.find(c);
+  return at == std::u32string_view::npos ? c : capital[at];
 }
 
 std::string capitals(std::string_view s) {
