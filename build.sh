@@ -178,6 +178,12 @@ case "${1:-}" in
         sed -n 's/^[[:space:]]*title[[:space:]]*=[[:space:]]*//p' | tail -n 1 |
         sed 's/[[:space:]]*$//')
       [ -z "$t" ] || title=$t
+      case $title in
+        *['"\;$<>`']*)
+          echo "$issue/settings.txt: the title holds one of \" \\ ; \$ < > \`: leave them out" >&2
+          exit 1
+          ;;
+      esac
     fi
     # The hosted magazine, its content tools, the checks of every source and
     # the preview of every page: a fault in the issue stops here with its

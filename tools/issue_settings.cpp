@@ -96,6 +96,9 @@ bool read_settings(const std::string& path, std::string_view raw,
       if (value.empty() || characters(value) > max_title_characters) {
         fail(number, "the title has 1 to " +
                          std::to_string(max_title_characters) + " characters");
+      } else if (value.find_first_of(title_refused) != std::string::npos) {
+        fail(number, std::string("the title holds one of ") + title_refused +
+                         ": leave them out");
       }
       settings.title = value;
     } else if (key == "language") {

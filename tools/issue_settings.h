@@ -27,6 +27,9 @@ struct IssueSettings {
 inline constexpr size_t max_console_columns = 79;
 inline constexpr size_t max_console_lines = 10;
 inline constexpr size_t max_title_characters = 60;
+// The title goes into the build's settings, C++ and HTML as it is: none of
+// these (and no control character) in it.
+inline constexpr const char* title_refused = "\"\\;$<>`";
 
 // Reads `text` over `settings`. False when a line is wrong; each problem is
 // one "PATH:LINE: what" in `errors`.

@@ -483,6 +483,7 @@ TEST(KitChecks, SettingsGiveTheTitleLanguageAndConsoleLines) {
       {"colour = red", "issue:1: unknown key \"colour\""},
       {"just words", "issue:1: \"just words\": not a setting"},
       {"title =", "issue:1: the title has 1 to 60 characters"},
+      {"title = \"Quoted\"", "issue:1: the title holds one of"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.line);
