@@ -168,6 +168,21 @@ TEST(Typesetter, PageBreaksKeepBlocksHeadingsAndParagraphsTogether) {
     EXPECT_EQ(pages[0].size(), 4u + c.filler) << "what follows the listing leaves page 1";
     EXPECT_EQ(pages[1][0].substr(0, std::string(c.first_of_page_2).size()), c.first_of_page_2);
   }
+  // A paragraph of four lines with three left on page 1: its last line
+  // would stand alone at the top of page 2, so two go over.
+  {
+    std::string text = "@article T | A\n\n";
+    for (int i = 0; i < 9; ++i) text += "  filler\n";
+    text +=
+        "\nOne two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+        "fifteen sixteen seventeen eighteen nineteen twenty twentyone end.\n";
+    std::vector<tools::Diagnostic> errors;
+    const auto pages = pages_of(set(text, Language::english, errors));
+    ASSERT_TRUE(errors.empty()) << messages(errors);
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[1].size(), 2u);
+    EXPECT_EQ(pages[1][0].substr(0, 8), "sixteen ");
+  }
   // @page forces a break; a short last page is fine.
   std::vector<tools::Diagnostic> errors;
   const auto pages =
