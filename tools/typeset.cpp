@@ -155,7 +155,6 @@ class Layout {
 
   size_t room() const { return page_lines - page_.size(); }
   size_t page_number() const { return pages_.size() + 1; }
-  bool page_empty() const { return page_.empty(); }
 
   void add(int file_line, std::string text) {
     if (room() == 0) new_page();
@@ -206,7 +205,7 @@ class Layout {
     }
     // The heading, its rule and the first lines after it on one page.
     if (!page_.empty() && 1 + 2 + lines_after > room()) new_page();
-    if (!page_.empty()) add(item.file_line, "");
+    gap(item.file_line);
     top_line_for(width, item.file_line);
     add(item.file_line, text);
     add(item.file_line, repeat("─", width));
