@@ -25,10 +25,13 @@ void on_warning(png_structp, png_const_charp) {}
 }  // namespace
 
 bool read_png(const std::string& path, PngImage& image, std::string& error) {
-  const std::string problem = read_problem(path);
-  FILE* file = problem.empty() ? std::fopen(path.c_str(), "rb") : nullptr;
+  if (const std::string problem = read_problem(path); !problem.empty()) {
+    error = problem;
+    return false;
+  }
+  FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    error = problem.empty() ? "cannot read" : problem;
+    error = "cannot read";
     return false;
   }
   unsigned char signature[8] = {};
