@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frame/frame.h"
 #include "platform/host/console.h"
@@ -24,6 +25,7 @@
 #include "platform/host/web/web_screen.h"
 #include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
+#include "tools/module_check.h"
 
 namespace {
 
@@ -116,9 +118,21 @@ void write_console(const uint8_t* bytes, std::size_t count) {
 
 // INT 33h function 3 calls: how often the program has looked at the mouse.
 uint64_t mouse_polls = 0;
+// Of them, the reads after another one at the same retrace: the main loop
+// reads the mouse twice a retrace (its poll and the next frame's cursor),
+// a page's reveal once, so these count the main loop's polls.
+uint64_t loop_polls = 0;
+uint64_t last_read_frame = UINT64_MAX;
+
+void count_mouse_read() {
+  ++mouse_polls;
+  const uint64_t frame = current_host->machine.frames();
+  if (frame == last_read_frame) ++loop_polls;
+  last_read_frame = frame;
+}
 
 void observe_service(const machine::ServiceCall& call) {
-  if (call.interrupt == 0x33 && call.ax == 0x0003) ++mouse_polls;
+  if (call.interrupt == 0x33 && call.ax == 0x0003) count_mouse_read();
   if (call.interrupt != 0x10 || (call.ax & 0xFF00) != 0)
     return;  // not set mode
   const int mode = call.ax & 0xFF;
@@ -154,6 +168,12 @@ EMSCRIPTEN_KEEPALIVE void web_set_mouse(int x, int y, int buttons) {
   current_host->machine.set_mouse_buttons(static_cast<uint16_t>(buttons));
 }
 
+// The buttons alone; the mouse stays where it is.
+EMSCRIPTEN_KEEPALIVE void web_set_mouse_buttons(int buttons) {
+  if (current_host == nullptr) return;
+  current_host->machine.set_mouse_buttons(static_cast<uint16_t>(buttons));
+}
+
 // The program ends at its next wait point (the page then wakes it).
 EMSCRIPTEN_KEEPALIVE void web_switch_off() {
   if (current_host != nullptr) current_host->machine.switch_off();
@@ -174,10 +194,31 @@ EMSCRIPTEN_KEEPALIVE double web_frames() {
 EMSCRIPTEN_KEEPALIVE double web_mouse_polls() {
   return static_cast<double>(mouse_polls);
 }
+EMSCRIPTEN_KEEPALIVE double web_loop_polls() {
+  return static_cast<double>(loop_polls);
+}
 EMSCRIPTEN_KEEPALIVE double web_timer_interrupts() {
   return current_host != nullptr
              ? static_cast<double>(current_host->machine.timer_interrupts())
              : 0.0;
+}
+
+// The kit's check of a module file of `size` bytes: "" when the player
+// can play it; otherwise the words that follow the file's name in the
+// page's notice (" is an S3M module ..." or ": byte 1080: ..."). Valid
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* web_check_module(const uint8_t* bytes,
+                                                  uint32_t size) {
+  static std::string refusal;
+  const std::vector<uint8_t> file(bytes, bytes + size);
+  tools::ModuleSummary summary;
+  std::string error;
+  if (tools::check_module(file, summary, error)) {
+    refusal.clear();
+  } else {
+    refusal = (tools::foreign_format(file) ? " is " : ": ") + error;
+  }
+  return refusal.c_str();
 }
 
 }  // extern "C"
