@@ -38,17 +38,31 @@ const contentTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // The folder as any static host serves it: files only, no special headers.
+// `site.answers[name]` (name as "/file") replaces a file's answer with
+// `{ status, type, body }` (any of them; a body of null: the file's own).
 function serveFolder(dir) {
   const served = [];
+  const answers = {};
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(dir, name === '/' ? 'index.html' : name);
     served.push(name);
     if (!file.startsWith(dir + path.sep)) {
       response.writeHead(403).end();
+      return;
+    }
+    const answer = answers[name];
+    if (answer) {
+      const body = answer.body ?? (fs.existsSync(file) ? fs.readFileSync(file) : '');
+      response.writeHead(answer.status ?? 200, {
+        'Content-Type': answer.type ?? contentTypes[path.extname(file)] ?? 'application/octet-stream',
+      });
+      response.end(body);
       return;
     }
     fs.readFile(file, (error, data) => {
@@ -66,6 +80,7 @@ function serveFolder(dir) {
     server.listen(0, '127.0.0.1', () => resolve({
       url: `http://127.0.0.1:${server.address().port}/`,
       served,
+      answers,
       close: () => new Promise((done) => server.close(done)),
     }));
   });
@@ -74,16 +89,20 @@ function serveFolder(dir) {
 // One browser and one page on the served folder. Everything the page asks
 // for outside the folder is refused and noted; so are console errors.
 // `headless: false` with `env` naming a DISPLAY opens a window instead.
+// `device` adds to the browser context's options (a phone: isMobile,
+// hasTouch); `answers` replace files' answers (serveFolder).
 async function openSession({ viewport = { width: 960, height: 720 }, initScript,
-                             autoplay = true, headless = true, env } = {}) {
+                             autoplay = true, headless = true, env, device = {},
+                             answers = {} } = {}) {
   const site = await serveFolder(pageDir);
+  Object.assign(site.answers, answers);
   const browser = await chromium.launch({
     executablePath: findChromium(),
     headless,
     env,
     args: autoplay ? ['--autoplay-policy=no-user-gesture-required'] : [],
   });
-  const context = await browser.newContext({ viewport });
+  const context = await browser.newContext({ viewport, ...device });
   const outside = [];
   await context.route('**/*', (route) => {
     const url = route.request().url();
@@ -218,13 +237,17 @@ function pagePoint(box, x, y) {
 // The canvas as shown, sampled at the centre of each of its 320 x 200
 // pixels, against a headless screenshot.
 async function expectScreen(page, expected, what) {
+  // The whole window in device pixels: the canvas may start at a fraction
+  // of a CSS pixel.
   const box = await canvasBox(page);
-  const shot = PNG.sync.read(await page.screenshot({ clip: box }));
+  const dpr = await page.evaluate(() => window.devicePixelRatio);
+  const shot = PNG.sync.read(await page.screenshot());
   const mismatches = [];
   for (let y = 0; y < 200; ++y) {
     for (let x = 0; x < 320; ++x) {
-      const sx = Math.floor((x + 0.5) * shot.width / 320);
-      const sy = Math.floor((y + 0.5) * shot.height / 200);
+      const point = pagePoint(box, x, y);
+      const sx = Math.floor(point.x * dpr);
+      const sy = Math.floor(point.y * dpr);
       const a = (sy * shot.width + sx) * 4;
       const b = (y * 320 + x) * 4;
       const got = [shot.data[a], shot.data[a + 1], shot.data[a + 2]];
