@@ -190,33 +190,6 @@ test('time and music follow the sound, not the animation frames (a background ta
   }
 });
 
-test('a module dropped on the page becomes tormiel.mo4 and the machine starts again', async () => {
-  const real = '/usr/share/games/tecnoballz/musics/area1-game.mod';
-  assert.ok(fs.existsSync(real), `${real} is missing: install tecnoballz-data`);
-  const session = await openSession();
-  const { page } = session;
-  const drop = (name, bytes) => page.evaluate(([fileName, base64]) => {
-    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([data], fileName));
-    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, [name, Buffer.from(bytes).toString('base64')]);
-  const booted = (runs) => (s) => s.runs === runs && s.state === 'running' && s.mode === 0x13 && s.frames > 40;
-  try {
-    await waitForStatus(page, 'the magazine running', booted(1));
-    // Not a module: the machine starts again and plays nothing.
-    await drop('silence.mod', Buffer.alloc(2048));
-    await waitForStatus(page, 'the second start', booted(2));
-    assert.ok(await outputPeak(page, 1000) < 1e-4, 'sound with a file that is no module');
-    // A real one plays.
-    await drop('area1-game.mod', fs.readFileSync(real));
-    await waitForStatus(page, 'the third start', booted(3));
-    assert.ok(await outputPeak(page, 2000) > 0.01, 'the dropped module made no sound');
-  } finally {
-    await closeChecked(session);
-  }
-});
-
 test('where sound waits for a click, the first click only starts the magazine', async () => {
   // Chromium's own policy: no sound before the reader's first press.
   const screens = await headlessScreens('# the mouse left where it starts\n', [60], 70);

@@ -293,6 +293,7 @@ function outputPeak(page, ms) {
 }
 
 module.exports = {
+  chromiumPath: findChromium,
   DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
   waitForPicture, headlessScreens, expectScreen, click, outputPeak, brief,
 };
