@@ -90,19 +90,25 @@ function serveFolder(dir) {
 // for outside the folder is refused and noted; so are console errors.
 // `headless: false` with `env` naming a DISPLAY opens a window instead.
 // `device` adds to the browser context's options (a phone: isMobile,
-// hasTouch); `answers` replace files' answers (serveFolder).
+// hasTouch); `answers` replace files' answers (serveFolder); `profile`
+// keeps the browser's profile in a folder of its own, as a reader's
+// browser has one (a page can be installed only there).
 async function openSession({ viewport = { width: 960, height: 720 }, initScript,
                              autoplay = true, headless = true, env, device = {},
-                             answers = {} } = {}) {
+                             answers = {}, profile = false } = {}) {
   const site = await serveFolder(pageDir);
   Object.assign(site.answers, answers);
-  const browser = await chromium.launch({
+  const launch = {
     executablePath: findChromium(),
     headless,
     env,
     args: autoplay ? ['--autoplay-policy=no-user-gesture-required'] : [],
-  });
-  const context = await browser.newContext({ viewport, ...device });
+  };
+  const profileDir = profile ? fs.mkdtempSync(path.join(os.tmpdir(), 'diskmag-profile-')) : null;
+  const browser = profile ? null : await chromium.launch(launch);
+  const context = profile
+    ? await chromium.launchPersistentContext(profileDir, { ...launch, viewport, ...device })
+    : await browser.newContext({ viewport, ...device });
   const outside = [];
   await context.route('**/*', (route) => {
     const url = route.request().url();
@@ -110,7 +116,7 @@ async function openSession({ viewport = { width: 960, height: 720 }, initScript,
     outside.push(url);
     return route.abort();
   });
-  const page = await context.newPage();
+  const page = profile ? context.pages()[0] ?? await context.newPage() : await context.newPage();
   const errors = [];
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());
@@ -120,8 +126,9 @@ async function openSession({ viewport = { width: 960, height: 720 }, initScript,
   const session = {
     site, browser, page, errors, outside,
     async close() {
-      await browser.close();
+      await (browser ?? context).close();
       await site.close();
+      if (profileDir) fs.rmSync(profileDir, { recursive: true, force: true });
     },
   };
   await page.goto(site.url);
