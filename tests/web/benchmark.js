@@ -12,6 +12,9 @@
 //   the music; MEASURE_S seconds (default 20) of the CPU time of the whole
 //   browser (every process it started, from /proc), as a share of one core,
 //   by process type; the sound's drop-outs meanwhile.
+// - The same measurement of an empty page with an idle AudioWorklet at the
+//   card's rate (what any page that plays sound costs the browser), side by
+//   side, and the page's cost as a multiple of it (target: at most 2).
 // - Audio latency: from the machine's rendering of a frame to the speakers,
 //   the worklet's queue (its target and its mean over the measurement) and
 //   what the browser reports as its own (baseLatency + outputLatency).
@@ -22,7 +25,11 @@
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { REVEALED, pageDir, openSession, status, waitForStatus } = require('./support');
+const os = require('node:os');
+const { chromium } = require('playwright-core');
+const {
+  REVEALED, chromiumPath, pageDir, openSession, serveFolder, status, waitForStatus,
+} = require('./support');
 
 const ROUNDS = Number(process.env.ROUNDS || 5);
 const MEASURE_S = Number(process.env.MEASURE_S || 20);
@@ -83,6 +90,73 @@ function processTree(root) {
   return tree;
 }
 
+// The CPU of the whole browser over MEASURE_S seconds, by process kind, as
+// shares of one core; `sample` runs every 250 ms meanwhile.
+async function measureRest(page, sample = async () => {}) {
+  // Chromium is this process's child (playwright starts it from here).
+  const before = processTree(process.pid);
+  const started = performance.now();
+  while (performance.now() - started < MEASURE_S * 1000) {
+    await page.waitForTimeout(250);
+    await sample();
+  }
+  const seconds = (performance.now() - started) / 1000;
+  const after = processTree(process.pid);
+  const byKind = new Map();
+  let all = 0;
+  for (const [pid, { kind, ticks }] of after) {
+    const spent = ticks - (before.get(pid)?.ticks ?? 0);
+    byKind.set(kind, (byKind.get(kind) ?? 0) + spent);
+    all += spent;
+  }
+  const share = (ticks) => 100 * ticks / TICKS_PER_S / seconds;
+  return { seconds, all: share(all),
+           byKind: [...byKind].sort((a, b) => b[1] - a[1]).map(([kind, t]) => [kind, share(t)]) };
+}
+
+function printRest(what, rest) {
+  console.log(`${what}, ${rest.seconds.toFixed(1)} s (CPU as a share of one core):`);
+  for (const [kind, share] of rest.byKind) {
+    if (share > 0) console.log(`  ${kind.padEnd(48)} ${share.toFixed(1).padStart(5)} %`);
+  }
+  console.log(`  ${'the whole browser'.padEnd(48)} ${rest.all.toFixed(1).padStart(5)} %`);
+}
+
+// An empty page that plays silence through an idle AudioWorklet at the
+// card's rate, from a folder of its own.
+async function referenceRest(options) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'diskmag-reference-'));
+  fs.writeFileSync(path.join(dir, 'idle.js'), `
+    registerProcessor('idle', class extends AudioWorkletProcessor { process() { return true; } });`);
+  fs.writeFileSync(path.join(dir, 'index.html'), `<!doctype html><body style="background:#111"><script>
+    window.started = (async () => {
+      const context = new AudioContext({ sampleRate: 30870, latencyHint: 'interactive' });
+      await context.audioWorklet.addModule('idle.js');
+      new AudioWorkletNode(context, 'idle', { numberOfInputs: 0, outputChannelCount: [2] })
+        .connect(context.destination);
+      await context.resume();
+      return context.state;
+    })();
+  </script>`);
+  const site = await serveFolder(dir);
+  const browser = await chromium.launch({
+    executablePath: chromiumPath(), headless: !HEADED, env: options.env,
+    args: ['--autoplay-policy=no-user-gesture-required'],
+  });
+  try {
+    const page = await browser.newPage({ viewport: { width: 960, height: 720 } });
+    await page.goto(site.url);
+    const state = await page.evaluate(() => window.started);
+    if (state !== 'running') throw new Error(`the reference's audio is ${state}`);
+    await page.waitForTimeout(2000);
+    return await measureRest(page);
+  } finally {
+    await browser.close();
+    await site.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -137,34 +211,16 @@ async function main() {
     const { page } = session;
     await waitForStatus(page, 'the first page revealed', (s) => s.mousePolls >= REVEALED + 10);
     await page.waitForTimeout(2000);
-    // Chromium is this process's child (playwright starts it from here).
-    const root = process.pid;
-    const before = processTree(root);
     await page.evaluate(() => window.diskmag.restartLatencyPeak?.());
     const first = await status(page);
-    const started = performance.now();
     const queued = [];
-    while (performance.now() - started < MEASURE_S * 1000) {
-      await page.waitForTimeout(250);
+    const rest = await measureRest(page, async () => {
       const s = await status(page);
       if (s.latency) queued.push(s.latency.queuedMs);
-    }
-    const seconds = (performance.now() - started) / 1000;
-    const after = processTree(root);
+    });
+    const { seconds } = rest;
     const last = await status(page);
-    const byKind = new Map();
-    for (const [pid, { kind, ticks }] of after) {
-      const spent = ticks - (before.get(pid)?.ticks ?? 0);
-      byKind.set(kind, (byKind.get(kind) ?? 0) + spent);
-    }
-    const share = (ticks) => (100 * ticks / TICKS_PER_S / seconds).toFixed(1).padStart(5);
-    console.log(`A page being read, ${seconds.toFixed(1)} s (CPU as a share of one core):`);
-    let all = 0;
-    for (const [kind, ticks] of [...byKind].sort((a, b) => b[1] - a[1])) {
-      all += ticks;
-      if (ticks > 0) console.log(`  ${kind.padEnd(48)} ${share(ticks)} %`);
-    }
-    console.log(`  ${'the whole browser'.padEnd(48)} ${share(all)} %`);
+    printRest('A page being read', rest);
     console.log(`  program frames ${((last.frames - first.frames) / seconds).toFixed(2)} a second, ` +
                 `timer ${((last.timerInterrupts - first.timerInterrupts) / seconds).toFixed(1)} a second, ` +
                 `drop-outs ${last.underruns - first.underruns}`);
@@ -182,6 +238,11 @@ async function main() {
       console.log('No audio on this page.');
     }
     await session.close();
+
+    const reference = await referenceRest(options);
+    printRest('An empty page with an idle AudioWorklet', reference);
+    console.log(`The page's cost at rest: ${(rest.all / reference.all).toFixed(2)} x the empty ` +
+                'page\'s   (target <= 2)');
   } finally {
     if (xvfb) xvfb.stop();
   }

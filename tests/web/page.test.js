@@ -150,11 +150,10 @@ test('the page reads as the headless host shows, and ends with the farewell', as
     assert.equal(ended.text, 'Remember, BRENVOLT rules !!!\n15-04-1995 Wroc\u00a3aw');
     assert.equal(await page.locator('#text').isVisible(), true);
 
-    // What the page loaded, all of it from the folder.
-    const bytes = session.site.served.reduce((sum, name) => {
-      const file = path.join(pageDir, name === '/' ? 'index.html' : name.slice(1));
-      return sum + (fs.existsSync(file) ? fs.statSync(file).size : 0);
-    }, 0);
+    // What the page loaded, all of it from the folder, and its offline copy
+    // (fetched again here: a browser whose requests are intercepted, as
+    // these are, keeps no HTTP cache).
+    const bytes = session.site.bytesSent;
     assert.ok(bytes <= PAGE_BYTES_LIMIT, `the page loads ${bytes} bytes`);
     t.diagnostic(`page: ${bytes} bytes loaded; first picture at ${Math.round(ended.firstPictureMs ?? -1)} ms; ` +
                 `latency ${JSON.stringify(latency)}`);

@@ -42,12 +42,15 @@ const contentTypes = {
   '.webmanifest': 'application/manifest+json',
 };
 
-// The folder as any static host serves it: files only, no special headers.
-// `site.answers[name]` (name as "/file") replaces a file's answer with
-// `{ status, type, body }` (any of them; a body of null: the file's own).
+// The folder as any static host serves it: files with their type and
+// modification time (a request that has the file already is answered 304),
+// no other headers. `site.answers[name]` (name as "/file") replaces a
+// file's answer with `{ status, type, body }` (any of them; a body of
+// null: the file's own). `site.bytesSent` counts the bodies sent.
 function serveFolder(dir) {
   const served = [];
   const answers = {};
+  const site = { served, answers, bytesSent: 0 };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(dir, name === '/' ? 'index.html' : name);
@@ -56,33 +59,36 @@ function serveFolder(dir) {
       response.writeHead(403).end();
       return;
     }
+    const type = contentTypes[path.extname(file)] || 'application/octet-stream';
+    const send = (status, headers, body) => {
+      site.bytesSent += body.length;
+      response.writeHead(status, headers).end(body);
+    };
     const answer = answers[name];
     if (answer) {
       const body = answer.body ?? (fs.existsSync(file) ? fs.readFileSync(file) : '');
-      response.writeHead(answer.status ?? 200, {
-        'Content-Type': answer.type ?? contentTypes[path.extname(file)] ?? 'application/octet-stream',
-      });
-      response.end(body);
+      send(answer.status ?? 200, { 'Content-Type': answer.type ?? type }, body);
       return;
     }
     fs.readFile(file, (error, data) => {
       if (error) {
-        response.writeHead(404).end();
+        send(404, {}, '');
         return;
       }
-      response.writeHead(200, {
-        'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
-      });
-      response.end(data);
+      const modified = new Date(Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000);
+      const since = Date.parse(request.headers['if-modified-since'] || '');
+      if (since >= modified.getTime()) {
+        send(304, {}, '');
+        return;
+      }
+      send(200, { 'Content-Type': type, 'Last-Modified': modified.toUTCString() }, data);
     });
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({
+    server.listen(0, '127.0.0.1', () => resolve(Object.assign(site, {
       url: `http://127.0.0.1:${server.address().port}/`,
-      served,
-      answers,
       close: () => new Promise((done) => server.close(done)),
-    }));
+    })));
   });
 }
 
@@ -300,7 +306,7 @@ function outputPeak(page, ms) {
 }
 
 module.exports = {
-  chromiumPath: findChromium,
+  chromiumPath: findChromium, serveFolder,
   DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
   waitForPicture, headlessScreens, expectScreen, click, outputPeak, brief,
 };

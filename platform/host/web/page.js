@@ -16,6 +16,10 @@
   const CARD_RATE_HZ = 30870;
   // Sound queued ahead of the speakers: what the main thread may be late by.
   const QUEUE_MS = 52;
+  // The queue is topped up this much at a time (or more): each block costs
+  // a message each way, and at rest those messages are most of what the
+  // page costs; the queue still holds QUEUE_MS less this much at its lowest.
+  const ASK_MS = 8;
   // How long the start-up's console lines stay before mode 13h replaces them.
   const TEXT_HOLD_MS = 400;
   const MODULE_FILE = 'tormiel.mo4';
@@ -299,7 +303,10 @@
         numberOfInputs: 0,
         numberOfOutputs: 1,
         outputChannelCount: [2],
-        processorOptions: { targetFrames },
+        processorOptions: {
+          targetFrames,
+          askFrames: Math.max(1, Math.round(ASK_MS * this.rate / 1000 / quantum)) * quantum,
+        },
       });
       this.analyser = this.context.createAnalyser();
       this.analyser.fftSize = 2048;

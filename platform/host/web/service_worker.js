@@ -9,9 +9,10 @@ const FILES = ['./', 'index.html', 'page.js', 'diskmag.js', 'diskmag.wasm', 'aud
                'tormiel.mo4', 'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', (event) => {
-  // A file that is missing on the server is not cached; the rest are.
+  // A file that is missing on the server is not cached; the rest are, from
+  // the browser's own cache where the page has just loaded them.
   event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(
-    FILES.map((file) => fetch(file, { cache: 'no-cache' })
+    FILES.map((file) => fetch(file)
       .then((response) => (response.ok ? cache.put(file, response) : null))
       .catch(() => null)))));
   self.skipWaiting();

@@ -146,8 +146,9 @@ void observe_service(const machine::ServiceCall& call) {
 extern "C" {
 
 // Renders `frames` frames of sound (at most max_audio_frames) into the
-// buffer of web_audio_buffer(); silence when no program runs. Returns 1 when
-// the program's wait is over and the page should wake it.
+// buffer of web_audio_buffer(), the left channel and then the right; silence
+// when no program runs. Returns 1 when the program's wait is over and the
+// page should wake it.
 EMSCRIPTEN_KEEPALIVE int web_render_audio(uint32_t frames) {
   if (current_host == nullptr) return 0;
   WebHost& h = *current_host;
