@@ -32,8 +32,8 @@
   // its next poll after a page change (18 retraces), where a right button
   // still held would end the magazine.
   const CLICK_MAX_FRAMES = 16;
-  // The back control's side, and the strip kept for it beside the picture.
-  const BACK_PX = 56;
+  // The strip kept for the back control beside the picture (index.html
+  // sizes the control itself).
   const BACK_STRIP_PX = 72;
   const HINT_SEEN_KEY = 'diskmag.touch-hint-seen';
 
@@ -82,12 +82,13 @@
     screen.style.setProperty('--small', `${Math.min(16, Math.max(11, cssWidth / 44))}px`);
     // The back control, centred in its strip.
     backControl.classList.toggle('shown', touchDevice);
+    const side = backControl.offsetWidth;
     if (portrait) {
-      backControl.style.left = `${(roomCssWidth - BACK_PX) / 2}px`;
-      backControl.style.top = `${(top + height) / dpr + (BACK_STRIP_PX - BACK_PX) / 2}px`;
+      backControl.style.left = `${(roomCssWidth - side) / 2}px`;
+      backControl.style.top = `${(top + height) / dpr + (BACK_STRIP_PX - side) / 2}px`;
     } else {
-      backControl.style.left = `${(left + width) / dpr + (BACK_STRIP_PX - BACK_PX) / 2}px`;
-      backControl.style.top = `${(roomCssHeight - BACK_PX) / 2}px`;
+      backControl.style.left = `${(left + width) / dpr + (BACK_STRIP_PX - side) / 2}px`;
+      backControl.style.top = `${(roomCssHeight - side) / 2}px`;
     }
     // Text mode: 25 rows of the full height, 80 narrow columns of the width.
     const fontPx = height / dpr / 25;
