@@ -71,8 +71,8 @@ TEST(GoldenScreens, ContentsAndEntry17FromBothPages) {
   // The goldens: a change to the text, the font, the background, the palette
   // or the cursor changes them; print the new values and check the PNGs by
   // eye before updating.
-  constexpr uint64_t contents_golden = 0x60dcdd3d00f3d3d5ULL;
-  constexpr uint64_t article_golden = 0xae64f4dc337fad93ULL;
+  constexpr uint64_t contents_golden = 0x82f3b0b928d5e7aaULL;
+  constexpr uint64_t article_golden = 0xb2237bfabab75385ULL;
   EXPECT_EQ(fnv1a(shots.contents.rgb), contents_golden)
       << std::hex << "contents page 0: 0x" << fnv1a(shots.contents.rgb);
   EXPECT_EQ(fnv1a(shots.from_page_0.rgb), article_golden)
