@@ -568,8 +568,8 @@
       if (!this.current) {
         const next = this.queue.shift();
         if (!next) return;
-        this.current = { ...next, phase: 'aim', frame };
         if (next.point) this.moveTo(next.point);
+        this.current = { ...next, phase: 'aim', frame };
       }
       const click = this.current;
       switch (click.phase) {
@@ -702,13 +702,17 @@
         .then((response) => response.arrayBuffer())
         .then((buffer) => ({ bytes: new Uint8Array(buffer) }))
         .catch((error) => ({ why: error instanceof LoadError ? error.message : String(error) }));
+      const opening = this.speakers.open().catch((error) => {
+        this.speakers.silentBecause = `the sound did not start: ${error}`;
+        return false;
+      });
       await wasmModule;
       if (typeof createDiskmag !== 'function') {
         await diagnoseScript('diskmag.js');
         throw new LoadError('diskmag.js did not load as the machine\'s script: copy the folder ' +
                             'to the server again');
       }
-      const audio = await this.speakers.open();
+      const audio = await opening;
       if (!audio) this.notice('sound', this.speakers.silentBecause);
       const { bytes, why } = await tune;
       const refusal = bytes ? await this.checkModule(MODULE_FILE, bytes) : why;
