@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/host/keys.h"
 #include "platform/machine/machine.h"
 
 namespace host {
@@ -223,7 +224,9 @@ std::string help_text() {
     text += left + std::string(info.help) + "\n";
   }
   text +=
-      "in the window:\n"
+      "in the window (its keys click the mouse; the PC's own keyboard stays "
+      "masked):\n" +
+      key_help(32) +
       "  Alt+Enter                     full screen on or off\n"
       "  F12                           save the screen as tormiel-NNN.png in "
       "the current folder\n"

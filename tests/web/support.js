@@ -247,21 +247,18 @@ function pagePoint(box, x, y) {
   return { x: box.x + (x + 0.5) * box.width / 320, y: box.y + (y + 0.5) * box.height / 200 };
 }
 
-// The canvas as shown, sampled at the centre of each of its 320 x 200
-// pixels, against a headless screenshot.
-async function expectScreen(page, expected, what) {
-  // The whole window in device pixels: the canvas may start at a fraction
-  // of a CSS pixel.
-  const box = await canvasBox(page);
-  const dpr = await page.evaluate(() => window.devicePixelRatio);
-  const shot = PNG.sync.read(await page.screenshot());
+// A picture of the canvas as shown, sampled at the centre of each of its
+// 320 x 200 pixels, against a headless screenshot. `shot` is a PNG of the
+// canvas's box, or of more than it with `at(x, y)` giving where pixel
+// (x, y)'s centre lies in it.
+function expectPicture(shot, expected, what,
+                       at = (x, y) => ({ x: (x + 0.5) * shot.width / 320,
+                                         y: (y + 0.5) * shot.height / 200 })) {
   const mismatches = [];
   for (let y = 0; y < 200; ++y) {
     for (let x = 0; x < 320; ++x) {
-      const point = pagePoint(box, x, y);
-      const sx = Math.floor(point.x * dpr);
-      const sy = Math.floor(point.y * dpr);
-      const a = (sy * shot.width + sx) * 4;
+      const point = at(x, y);
+      const a = (Math.floor(point.y) * shot.width + Math.floor(point.x)) * 4;
       const b = (y * 320 + x) * 4;
       const got = [shot.data[a], shot.data[a + 1], shot.data[a + 2]];
       const want = [expected.data[b], expected.data[b + 1], expected.data[b + 2]];
@@ -271,6 +268,17 @@ async function expectScreen(page, expected, what) {
   assert.equal(mismatches.length, 0,
                `${what}: ${mismatches.length} of 64000 pixels differ from the headless host's, ` +
                `first ${JSON.stringify(mismatches.slice(0, 5))}`);
+}
+
+async function expectScreen(page, expected, what) {
+  // The whole window in device pixels: the canvas may start at a fraction
+  // of a CSS pixel.
+  const box = await canvasBox(page);
+  const dpr = await page.evaluate(() => window.devicePixelRatio);
+  expectPicture(PNG.sync.read(await page.screenshot()), expected, what, (x, y) => {
+    const point = pagePoint(box, x, y);
+    return { x: point.x * dpr, y: point.y * dpr };
+  });
 }
 
 // Holds `button` at screen pixel (x, y) until the program's main loop has
@@ -287,6 +295,23 @@ async function click(page, x, y, button = 'left') {
                       (s) => s.mousePolls >= held.mousePolls + 2 || s.state !== 'running');
   await page.mouse.up({ button });
   return held.mousePolls;
+}
+
+// Run in the page: machine time against the page's clock over `ms`, timer
+// interrupts and retraces a second, drop-outs, and the clock before and
+// after. (Given to playwright's evaluate, or as text to Firefox's.)
+async function measureRates(ms) {
+  const first = [performance.now(), window.diskmag.status()];
+  await new Promise((resolve) => setTimeout(resolve, ms));
+  const last = [performance.now(), window.diskmag.status()];
+  const seconds = (last[0] - first[0]) / 1000;
+  return {
+    seconds,
+    interrupts: (last[1].timerInterrupts - first[1].timerInterrupts) / seconds,
+    frames: (last[1].frames - first[1].frames) / seconds,
+    underruns: last[1].underruns - first[1].underruns,
+    clocks: [first[1].clock, last[1].clock],
+  };
 }
 
 // The loudest sample the page's output carried over `ms`.
@@ -306,7 +331,8 @@ function outputPeak(page, ms) {
 }
 
 module.exports = {
-  chromiumPath: findChromium, serveFolder,
+  chromiumPath: findChromium,
   DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
-  waitForPicture, headlessScreens, expectScreen, click, outputPeak, brief,
+  waitForPicture, headlessScreens, expectScreen, expectPicture, click, outputPeak, brief,
+  serveFolder, measureRates,
 };

@@ -18,9 +18,9 @@ const phone = (width, height, deviceScaleFactor = 3) => ({
 });
 
 // The picture whole at 4:3, centred, filling the width or the height as
-// far as the back control's strip allows; the page its own size, not
-// zoomed, with nothing to scroll; the back control beside the picture;
-// every line of the page's words inside the picture.
+// far as the back control's strip and the notices allow; the page its own
+// size, not zoomed, with nothing to scroll; the back control beside the
+// picture, the notices above it, "Tap to start" inside it, each whole.
 async function expectWhole(page, { width, height }) {
   const what = `${width} x ${height}`;
   const end = performance.now() + 10_000;
@@ -28,10 +28,11 @@ async function expectWhole(page, { width, height }) {
     const seen = await page.evaluate(() => {
       const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
       const root = document.documentElement;
-      const words = [...document.querySelectorAll('#overlay.shown, #notice li')]
+      const words = (selector) => [...document.querySelectorAll(selector)]
         .map((e) => ({ ...e.getBoundingClientRect().toJSON(), overflows: e.scrollWidth > e.clientWidth }));
       return {
-        screen: box('screen'), back: box('back'), words,
+        screen: box('screen'), back: box('back'), overlay: words('#overlay.shown'),
+        notices: words('#notice li'),
         layout: { innerWidth, innerHeight, scrollWidth: root.scrollWidth,
                   scrollHeight: root.scrollHeight, scale: visualViewport.scale },
       };
@@ -52,7 +53,11 @@ async function expectWhole(page, { width, height }) {
       faults.push('smaller than fits');
     }
     if (!inside(b, room) || overlaps(b, s) || b.width < 44) faults.push('the back control');
-    for (const w of seen.words) if (!inside(w, s) || w.overflows) faults.push(`words outside the picture: ${JSON.stringify(w)}`);
+    for (const w of seen.overlay) if (!inside(w, s) || w.overflows) faults.push(`words outside the picture: ${JSON.stringify(w)}`);
+    for (const w of seen.notices) {
+      if (!inside(w, room) || overlaps(w, s) || w.overflows) faults.push(`a notice: ${JSON.stringify(w)}`);
+    }
+    if (seen.notices.length === 0) faults.push('no notice');
     if (faults.length === 0) return;
     if (performance.now() > end) assert.fail(`${what}: ${faults.join('; ')}: ${JSON.stringify(seen)}`);
     await new Promise((resolve) => setTimeout(resolve, 50));

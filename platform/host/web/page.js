@@ -27,15 +27,14 @@
   // that moves further than this is aiming, not tapping.
   const LONG_PRESS_MS = 500;
   const TAP_SLOP_PX = 12;
-  // A click of the emulated mouse is let go once the program's main loop
-  // has seen it, and at the latest after this many retraces: well before
-  // its next poll after a page change (18 retraces), where a right button
-  // still held would end the magazine.
-  const CLICK_MAX_FRAMES = 16;
   // The strip kept for the back control beside the picture (index.html
   // sizes the control itself).
   const BACK_STRIP_PX = 72;
   const HINT_SEEN_KEY = 'diskmag.touch-hint-seen';
+  // How long the audio output may keep from asking for sound, at a start and
+  // later, before the machine's time follows the wall clock instead.
+  const SOUND_START_MS = 500;
+  const SOUND_GAP_MS = 1000;
 
   const screen = document.getElementById('screen');
   const canvas = document.getElementById('picture');
@@ -43,6 +42,8 @@
   const overlay = document.getElementById('overlay');
   const noticeList = document.getElementById('notice');
   const backControl = document.getElementById('back');
+  const keys = document.getElementById('keys');
+  const keyHelp = document.getElementById('key-help');
   const context2d = canvas.getContext('2d', { alpha: false });
   const picture = context2d.createImageData(SCREEN_WIDTH, SCREEN_HEIGHT);
 
@@ -65,21 +66,36 @@
     const roomHeight = Math.floor(roomCssHeight * dpr);
     const portrait = roomCssHeight > roomCssWidth;
     const strip = touchDevice ? Math.round(BACK_STRIP_PX * dpr) : 0;
-    const fitWidth = portrait ? roomWidth : roomWidth - 2 * strip;
-    const fitHeight = portrait ? roomHeight - 2 * strip : roomHeight;
-    let width = Math.max(4, Math.min(fitWidth, Math.floor(fitHeight * 4 / 3)));
-    width -= width % 4;
-    const height = width * 3 / 4;
-    const left = Math.floor((roomWidth - width) / 2);
-    const top = Math.floor((roomHeight - height) / 2);
+    // The notices above the picture, with as much room below it, so that
+    // it stays centred: measured at the picture's width, which they take.
+    let noticeHeight = 0;
+    let width;
+    let height;
+    let left;
+    let top;
+    for (let pass = 0; pass < 3; ++pass) {
+      const fitWidth = portrait ? roomWidth : roomWidth - 2 * strip;
+      const fitHeight = roomHeight - 2 * (portrait ? Math.max(strip, noticeHeight) : noticeHeight);
+      width = Math.max(4, Math.min(fitWidth, Math.floor(fitHeight * 4 / 3)));
+      width -= width % 4;
+      height = width * 3 / 4;
+      left = Math.floor((roomWidth - width) / 2);
+      top = Math.floor((roomHeight - height) / 2);
+      // The page's words at a size the picture can hold.
+      const cssWidth = width / dpr;
+      root.style.setProperty('--big', `${Math.min(24, Math.max(15, cssWidth / 26))}px`);
+      root.style.setProperty('--small', `${Math.min(16, Math.max(11, cssWidth / 44))}px`);
+      noticeList.style.left = `${left / dpr}px`;
+      noticeList.style.width = `${cssWidth}px`;
+      const needed = Math.ceil(noticeList.offsetHeight * dpr);
+      if (needed <= noticeHeight || (needed <= top && noticeHeight === 0)) break;
+      noticeHeight = needed;
+    }
     screen.style.width = `${width / dpr}px`;
     screen.style.height = `${height / dpr}px`;
     screen.style.left = `${left / dpr}px`;
     screen.style.top = `${top / dpr}px`;
-    // The page's words at a size the picture can hold.
-    const cssWidth = width / dpr;
-    screen.style.setProperty('--big', `${Math.min(24, Math.max(15, cssWidth / 26))}px`);
-    screen.style.setProperty('--small', `${Math.min(16, Math.max(11, cssWidth / 44))}px`);
+    noticeList.style.top = `${(top - noticeList.offsetHeight * dpr) / dpr}px`;
     // The back control, centred in its strip.
     backControl.classList.toggle('shown', touchDevice);
     const side = backControl.offsetWidth;
@@ -167,6 +183,42 @@
 
   const textScreen = new TextScreen(textView);
 
+  // A notice while the magazine runs silent for want of a working audio
+  // output.
+  function showSoundNotice(silent) {
+    if (silent) {
+      notices.show('sound', 'No sound: the browser\'s audio output does not start ' +
+                   '(no sound device, or sound refused); the magazine runs silent.');
+    } else {
+      notices.clear('sound');
+    }
+  }
+
+  // The keys, from the machine's own table: "KEYS\tMEANING" lines.
+  function showKeyHelp(text) {
+    if (!text || keyHelp.childElementCount > 0) return;
+    for (const line of text.trim().split('\n')) {
+      const [names, meaning] = line.split('\t');
+      const row = document.createElement('div');
+      const name = document.createElement('kbd');
+      name.textContent = names;
+      row.append(name, ` ${meaning}`);
+      keyHelp.append(row);
+    }
+    keys.classList.add('filled');
+    placeKeyHelp();
+  }
+
+  // The help's corner lies beside the picture, unless the window is 4:3: it
+  // never covers the picture unless the reader opened it.
+  function placeKeyHelp() {
+    keys.classList.remove('covering');
+    const s = screen.getBoundingClientRect();
+    const k = keys.getBoundingClientRect();
+    const covers = k.left < s.right && k.right > s.left && k.top < s.bottom && k.bottom > s.top;
+    keys.classList.toggle('covering', covers && !keys.open);
+  }
+
   function showMode(mode) {
     screen.classList.toggle('graphics', mode === 0x13);
   }
@@ -193,12 +245,14 @@
       if (this.lines.delete(topic)) this.render();
     },
     render() {
-      noticeList.replaceChildren(...[...this.lines.values()].map(({ text, kind }) => {
+      noticeList.replaceChildren(...[...this.lines].map(([topic, { text, kind }]) => {
         const line = document.createElement('li');
+        line.id = `${topic}-notice`;
         line.textContent = text;
         if (kind) line.className = kind;
         return line;
       }));
+      layout();
     },
     texts() {
       return [...this.lines.values()].map((line) => line.text);
@@ -251,7 +305,11 @@
 
   // An AudioWorklet that asks this thread for blocks; without one (an old
   // browser, or a page not served over https or from localhost) the machine's
-  // time follows the wall clock and the magazine runs silent.
+  // time follows the wall clock and the magazine runs silent. So it does
+  // while the audio context does not run (no output device, sound refused):
+  // when the worklet has not asked for sound shortly after a start, blocks
+  // are rendered on the wall clock at the same rate and dropped, and the
+  // worklet's first request switches back, from where machine time stands.
   class Speakers {
     constructor(renderBlock) {
       this.renderBlock = renderBlock;
@@ -264,7 +322,10 @@
       this.peakQueued = 0;  // since the page asked (peakLatency)
       this.targetFrames = 0;
       this.rate = CARD_RATE_HZ;
-      this.wallClock = null;
+      this.wallClock = null;   // the interval that drives a silent machine
+      this.watchingState = false;
+      this.lastNeedAt = null;  // the worklet's last request
+      this.silentChanged = () => {};  // (silent): the page's notice
     }
 
     // True when the speakers play; otherwise `silentBecause` tells the
@@ -319,6 +380,8 @@
 
     receive(message) {
       if (message.type === 'need') {
+        this.lastNeedAt = performance.now();
+        if (this.wallClock) this.stopWallClock();
         if (message.generation !== this.generation) return;
         const samples = this.renderBlock(message.frames);
         this.node.port.postMessage({ type: 'block', generation: message.generation, samples },
@@ -348,7 +411,31 @@
     restart() {
       ++this.generation;
       if (this.node) this.node.port.postMessage({ type: 'reset', generation: this.generation });
-      if (!this.context && !this.wallClock) this.startWallClock();
+      if (!this.context) {
+        if (!this.wallClock) this.startWallClock();
+        return;
+      }
+      this.watch(SOUND_START_MS);
+      if (!this.watchingState) {
+        this.watchingState = true;
+        this.context.addEventListener('statechange', () => {
+          if (this.context.state !== 'running') this.watch(SOUND_GAP_MS);
+        });
+      }
+    }
+
+    // In `ms`: has the worklet asked for sound since then? If not, the
+    // machine's time follows the wall clock.
+    watch(ms) {
+      const since = performance.now();
+      setTimeout(() => {
+        const asked = this.lastNeedAt !== null && this.lastNeedAt >= since;
+        if (!this.wallClock && !asked) this.startWallClock();
+      }, ms);
+    }
+
+    get silent() {
+      return !!this.wallClock;
     }
 
     startWallClock() {
@@ -356,12 +443,21 @@
       let rendered = 0;
       this.wallClock = setInterval(() => {
         const due = Math.floor((performance.now() - started) * this.rate / 1000);
+        // A throttled background tab: time beyond a second behind is let go.
+        rendered = Math.max(rendered, due - this.rate);
         while (due - rendered >= 128) {
           const frames = Math.min(due - rendered, 8192);
           this.renderBlock(frames);
           rendered += frames;
         }
       }, 5);
+      if (this.context) this.silentChanged(true);
+    }
+
+    stopWallClock() {
+      clearInterval(this.wallClock);
+      this.wallClock = null;
+      this.silentChanged(false);
     }
 
     // From the machine's rendering of a frame to the speakers: the queue
@@ -446,6 +542,7 @@
       });
       this.instance = instance;
       if (this.moduleBytes) instance.FS.writeFile(MODULE_FILE, this.moduleBytes);
+      showKeyHelp(this.keyHelp());
       instance.callMain([String(rateHz)]);
     }
 
@@ -476,13 +573,28 @@
       if (this.instance && !this.ended) this.instance._web_set_mouse(x, y, buttons);
     }
 
-    setButtons(buttons) {
-      if (this.instance && !this.ended) this.instance._web_set_mouse_buttons(buttons);
+    // A finger's short click where the cursor is: the right button's
+    // (`back`) or the left's. The machine's host holds it until the
+    // program's main loop has read it, as a key's click.
+    touchClick(back) {
+      if (this.instance && !this.ended) this.instance._web_touch_click(back ? 1 : 0);
     }
 
-    // The main loop's polls of the mouse so far (not the reveal's reads).
-    loopPolls() {
-      return this.instance && !this.ended ? this.instance._web_loop_polls() : 0;
+    // A key of the page (KeyboardEvent.key): true when it is one that clicks
+    // the mouse; a repeat clicks nothing more.
+    key(name, repeat) {
+      if (!this.instance || this.ended) return false;
+      const m = this.instance;
+      const bytes = new TextEncoder().encode(name);
+      if (bytes.length >= 32) return false;  // no key of ours
+      const at = m._web_key_buffer();
+      m.HEAPU8.set(bytes, at);
+      m.HEAPU8[at + bytes.length] = 0;
+      return m._web_key(repeat ? 1 : 0) === 1;
+    }
+
+    keyHelp() {
+      return this.instance ? this.instance.UTF8ToString(this.instance._web_key_help()) : '';
     }
 
     switchOff() {
@@ -522,74 +634,7 @@
     }
   }
 
-  // --- Clicks made for the reader ------------------------------------------------
-
-  // Clicks of the emulated mouse for a finger or the back control: the
-  // cursor goes to the spot first and is shown there, then the button is
-  // held until the program's main loop has polled it (CLICK_MAX_FRAMES at
-  // the most) and let go; one click at a time, a retrace or two apart.
-  class MouseActions {
-    constructor(page) {
-      this.page = page;
-      this.x = 165;  // where the magazine puts the cursor at its start
-      this.y = 120;
-      this.queue = [];
-      this.current = null;
-    }
-
-    reset() {
-      this.queue = [];
-      this.current = null;
-    }
-
-    // The cursor follows; during a click it goes there at the release.
-    moveTo(point) {
-      this.x = point.x;
-      this.y = point.y;
-      const run = this.page.run;
-      if (!this.current && run) run.setMouse(this.x, this.y, 0);
-    }
-
-    // `button`: 1 left, 2 right; `point`: where, or null for where the
-    // cursor is.
-    click(button, point) {
-      this.queue.push({ button, point });
-      this.step();
-    }
-
-    // After each block of machine time.
-    step() {
-      const run = this.page.run;
-      if (!run || run.ended) {
-        this.reset();
-        return;
-      }
-      const frame = run.frames();
-      if (!this.current) {
-        const next = this.queue.shift();
-        if (!next) return;
-        if (next.point) this.moveTo(next.point);
-        this.current = { ...next, phase: 'aim', frame };
-      }
-      const click = this.current;
-      switch (click.phase) {
-        case 'aim':  // shown at the spot for a retrace before the press
-          if (click.point && frame <= click.frame) return;
-          run.setButtons(click.button);
-          Object.assign(click, { phase: 'held', frame, polls: run.loopPolls() });
-          return;
-        case 'held':
-          if (run.loopPolls() === click.polls && frame < click.frame + CLICK_MAX_FRAMES) return;
-          run.setMouse(this.x, this.y, 0);
-          Object.assign(click, { phase: 'let-go', frame });
-          return;
-        default:  // let go: the next press is a new one
-          if (frame < click.frame + 2) return;
-          this.current = null;
-          this.step();
-      }
-    }
-  }
+  // --- Fingers ------------------------------------------------------------------
 
   // Fingers on the picture as the emulated mouse: a tap is a left click
   // where the finger is; a long press or a second finger is a right click
@@ -622,7 +667,7 @@
           x: event.clientX, y: event.clientY, aiming: false, done: false,
           timer: setTimeout(() => this.longPress(), LONG_PRESS_MS),
         };
-        this.page.actions.moveTo(this.page.screenPoint(event));
+        this.page.moveCursor(this.page.screenPoint(event));
       } else if (this.gesture && !this.gesture.done) {
         this.end(this.gesture);
         this.page.back();
@@ -639,7 +684,7 @@
         gesture.aiming = true;
         clearTimeout(gesture.timer);
       }
-      this.page.actions.moveTo(this.page.screenPoint(event));
+      this.page.moveCursor(this.page.screenPoint(event));
     }
 
     up(event) {
@@ -649,7 +694,7 @@
       if (!gesture) return;
       clearTimeout(gesture.timer);
       if (event.type === 'pointerup' && !gesture.done && !gesture.aiming) {
-        this.page.actions.click(1, this.page.screenPoint(event));
+        this.page.tap(this.page.screenPoint(event));
       }
     }
 
@@ -686,8 +731,9 @@
       this.error = null;
       this.checker = null;  // an instance that only checks modules
       this.speakers = new Speakers((frames) => this.renderAudio(frames));
-      this.actions = new MouseActions(this);
       this.touch = new TouchInput(this);
+      this.speakers.silentChanged = (silent) => showSoundNotice(silent);
+      this.keysUsed = 0;
     }
 
     async load() {
@@ -696,6 +742,8 @@
         if (target) target.addEventListener('resize', layout);
       }
       window.addEventListener('orientationchange', layout);
+      window.addEventListener('resize', placeKeyHelp);
+      keys.addEventListener('toggle', placeKeyHelp);
       this.listen();
       this.offerHint();
       const tune = fetchPart(MODULE_FILE)
@@ -787,7 +835,6 @@
       this.state = 'running';
       this.shownFrame = 0;
       ++this.runs;
-      this.actions.reset();
       this.speakers.restart();
       this.run = new Run(this, this.moduleBytes);
       this.run.start(this.speakers.rate).catch((error) => this.fail(String(error)));
@@ -819,9 +866,7 @@
     }
 
     renderAudio(frames) {
-      const samples = this.run ? this.run.renderAudio(frames) : new Float32Array(frames * 2);
-      this.actions.step();
-      return samples;
+      return this.run ? this.run.renderAudio(frames) : new Float32Array(frames * 2);
     }
 
     videoMode(run, mode) {
@@ -889,12 +934,24 @@
       if (this.run) this.run.setMouse(x, y, buttons & ~this.swallowedButtons);
     }
 
+    // The cursor where a finger is (no button).
+    moveCursor({ x, y }) {
+      if (this.run) this.run.setMouse(x, y, 0);
+    }
+
+    // A tap: a left click where the finger is, the cursor there first.
+    tap(point) {
+      if (this.state !== 'running') return;
+      this.moveCursor(point);
+      this.run.touchClick(false);
+    }
+
     // The right button's work, as a short click: back to the contents from
     // an article, the end of the magazine on the contents.
     back() {
       if (this.state !== 'running') return;
       ++this.backClicks;
-      this.actions.click(2, null);
+      this.run.touchClick(true);
     }
 
     listen() {
@@ -924,6 +981,16 @@
       for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel']) {
         screen.addEventListener(type, onPointer);
       }
+      // The keys that click the mouse (the machine knows which) are kept from
+      // the browser; with Ctrl, Alt or Meta they stay the browser's.
+      document.addEventListener('keydown', (event) => {
+        if (event.ctrlKey || event.altKey || event.metaKey) return;
+        if (this.state !== 'running' || !this.run) return;
+        if (this.run.key(event.key, event.repeat)) {
+          event.preventDefault();
+          if (!event.repeat) ++this.keysUsed;
+        }
+      });
       // No context menu, no middle-button scrolling, no text selection.
       screen.addEventListener('contextmenu', (event) => event.preventDefault());
       screen.addEventListener('mousedown', (event) => event.preventDefault());
@@ -973,7 +1040,6 @@
         shownFrame: this.presentPending || !run ? this.shownFrame : run.frames(),
         timerInterrupts: run ? run.timerInterrupts() : 0,
         mousePolls: run ? run.mousePolls() : 0,
-        loopPolls: run ? run.loopPolls() : 0,
         exitCode: this.exitCode === undefined ? null : this.exitCode,
         text: textScreen.text(),
         notices: notices.texts(),
@@ -981,6 +1047,7 @@
         backClicks: this.backClicks,
         tuneBytes: this.moduleBytes ? this.moduleBytes.length : 0,
         pointerEvents: this.pointerEvents,
+        keys: this.keysUsed,
         presentations: this.presentations,
         animationFrames: this.animationFrames,
         firstTextMs: textScreen.firstWrittenAt,
@@ -988,6 +1055,9 @@
         sampleRate: this.speakers.rate,
         audio: !!this.speakers.context,
         audioState: this.speakers.context ? this.speakers.context.state : null,
+        // The machine's time: the audio output's, or the wall clock's (silent).
+        clock: this.speakers.silent ? 'wall' : 'audio',
+        soundNotice: notices.lines.get('sound')?.text ?? null,
         underruns: this.speakers.underruns,
         latency: this.speakers.latency(),
         error: this.error,
