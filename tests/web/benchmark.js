@@ -13,8 +13,9 @@
 //   browser (every process it started, from /proc), as a share of one core,
 //   by process type; the sound's drop-outs meanwhile.
 // - The same measurement of an empty page with an idle AudioWorklet at the
-//   card's rate (what any page that plays sound costs the browser), side by
-//   side, and the page's cost as a multiple of it (target: at most 2).
+//   card's rate (what any page that plays sound costs the browser), in a
+//   browser of its own running beside the page's over the same seconds, and
+//   the page's cost as a multiple of it (target: at most 2).
 // - Audio latency: from the machine's rendering of a frame to the speakers,
 //   the worklet's queue (its target and its mean over the measurement) and
 //   what the browser reports as its own (baseLatency + outputLatency).
@@ -61,7 +62,8 @@ function readProc(pid, file) {
   }
 }
 
-// Every process below `root`: its kind and CPU ticks.
+// Every process below `root`: its kind, its CPU ticks and the browser it
+// belongs to (its ancestor that is `root`'s child).
 function processTree(root) {
   const parents = new Map();
   for (const name of fs.readdirSync('/proc')) {
@@ -69,30 +71,38 @@ function processTree(root) {
     const stat = readProc(name, 'stat');
     if (stat) parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
   }
-  const inTree = (pid) => {
-    for (let p = parents.get(pid), hops = 0; p > 1 && hops < 64; p = parents.get(p), ++hops) {
-      if (p === root) return true;
+  const browserOf = (pid) => {
+    for (let p = pid, hops = 0; p > 1 && hops < 64; p = parents.get(p), ++hops) {
+      if (parents.get(p) === root) return p;
     }
-    return false;
+    return null;
   };
   const tree = new Map();
   for (const pid of parents.keys()) {
-    if (!inTree(pid)) continue;
+    const browser = browserOf(pid);
+    if (browser === null) continue;
     const stat = readProc(pid, 'stat');
     const cmdline = readProc(pid, 'cmdline');
     if (!stat || cmdline === null) continue;
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     const type = /--type=([a-z-]+)/.exec(cmdline)?.[1] ?? 'browser';
     const subType = /--utility-sub-type=([\w.]+)/.exec(cmdline)?.[1];
-    tree.set(pid, { kind: subType ? `${type} (${subType})` : type,
+    tree.set(pid, { kind: subType ? `${type} (${subType})` : type, browser,
                     ticks: Number(fields[11]) + Number(fields[12]) });
   }
   return tree;
 }
 
-// The CPU of the whole browser over MEASURE_S seconds, by process kind, as
-// shares of one core; `sample` runs every 250 ms meanwhile.
-async function measureRest(page, sample = async () => {}) {
+// The browsers running now (this process's children).
+function browsersNow() {
+  return new Set([...processTree(process.pid).values()].map((p) => p.browser));
+}
+
+// The CPU of whole browsers over MEASURE_S seconds, by process kind, as
+// shares of one core: of those in `reference` and of the others, over the
+// same seconds, so that a busy machine weighs on both alike. `sample` runs
+// every 250 ms meanwhile.
+async function measureRest(page, reference, sample = async () => {}) {
   // Chromium is this process's child (playwright starts it from here).
   const before = processTree(process.pid);
   const started = performance.now();
@@ -102,16 +112,18 @@ async function measureRest(page, sample = async () => {}) {
   }
   const seconds = (performance.now() - started) / 1000;
   const after = processTree(process.pid);
-  const byKind = new Map();
-  let all = 0;
-  for (const [pid, { kind, ticks }] of after) {
-    const spent = ticks - (before.get(pid)?.ticks ?? 0);
-    byKind.set(kind, (byKind.get(kind) ?? 0) + spent);
-    all += spent;
-  }
   const share = (ticks) => 100 * ticks / TICKS_PER_S / seconds;
-  return { seconds, all: share(all),
-           byKind: [...byKind].sort((a, b) => b[1] - a[1]).map(([kind, t]) => [kind, share(t)]) };
+  const sides = [new Map(), new Map()];  // the page's, the reference's
+  for (const [pid, { kind, ticks, browser }] of after) {
+    const side = sides[reference.has(browser) ? 1 : 0];
+    side.set(kind, (side.get(kind) ?? 0) + ticks - (before.get(pid)?.ticks ?? 0));
+  }
+  const [ours, theirs] = sides.map((byKind) => ({
+    seconds,
+    all: share([...byKind.values()].reduce((a, b) => a + b, 0)),
+    byKind: [...byKind].sort((a, b) => b[1] - a[1]).map(([kind, t]) => [kind, share(t)]),
+  }));
+  return { ours, theirs };
 }
 
 function printRest(what, rest) {
@@ -123,8 +135,8 @@ function printRest(what, rest) {
 }
 
 // An empty page that plays silence through an idle AudioWorklet at the
-// card's rate, from a folder of its own.
-async function referenceRest(options) {
+// card's rate, from a folder of its own, in a browser of its own.
+async function openReference(options) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'diskmag-reference-'));
   fs.writeFileSync(path.join(dir, 'idle.js'), `
     registerProcessor('idle', class extends AudioWorkletProcessor { process() { return true; } });`);
@@ -139,22 +151,27 @@ async function referenceRest(options) {
     })();
   </script>`);
   const site = await serveFolder(dir);
+  const before = browsersNow();
   const browser = await chromium.launch({
     executablePath: chromiumPath(), headless: !HEADED, env: options.env,
     args: ['--autoplay-policy=no-user-gesture-required'],
   });
+  const close = async () => {
+    await browser.close();
+    await site.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  };
   try {
     const page = await browser.newPage({ viewport: { width: 960, height: 720 } });
     await page.goto(site.url);
     const state = await page.evaluate(() => window.started);
     if (state !== 'running') throw new Error(`the reference's audio is ${state}`);
-    await page.waitForTimeout(2000);
-    return await measureRest(page);
-  } finally {
-    await browser.close();
-    await site.close();
-    fs.rmSync(dir, { recursive: true, force: true });
+  } catch (error) {
+    await close();
+    throw error;
   }
+  const browsers = new Set([...browsersNow()].filter((pid) => !before.has(pid)));
+  return { browsers, close };
 }
 
 function median(values) {
@@ -173,6 +190,8 @@ async function startRound(options) {
 async function main() {
   const xvfb = HEADED ? await startXvfb() : null;
   const options = HEADED ? { headless: false, env: { ...process.env, DISPLAY: xvfb.display } } : {};
+  // The empty page runs beside the page for the whole measurement.
+  const reference = await openReference(options);
   try {
     console.log(`The web page in ${HEADED ? 'a Chromium window on Xvfb' : 'headless Chromium'}, ` +
                 `from ${pageDir}`);
@@ -214,7 +233,7 @@ async function main() {
     await page.evaluate(() => window.diskmag.restartLatencyPeak?.());
     const first = await status(page);
     const queued = [];
-    const rest = await measureRest(page, async () => {
+    const { ours: rest, theirs } = await measureRest(page, reference.browsers, async () => {
       const s = await status(page);
       if (s.latency) queued.push(s.latency.queuedMs);
     });
@@ -239,11 +258,11 @@ async function main() {
     }
     await session.close();
 
-    const reference = await referenceRest(options);
-    printRest('An empty page with an idle AudioWorklet', reference);
-    console.log(`The page's cost at rest: ${(rest.all / reference.all).toFixed(2)} x the empty ` +
+    printRest('An empty page with an idle AudioWorklet, over the same seconds', theirs);
+    console.log(`The page's cost at rest: ${(rest.all / theirs.all).toFixed(2)} x the empty ` +
                 'page\'s   (target <= 2)');
   } finally {
+    await reference.close();
     if (xvfb) xvfb.stop();
   }
 }
