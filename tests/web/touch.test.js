@@ -85,14 +85,14 @@ test('phones and tablets see the whole picture, and rotation keeps it so', async
   }
 });
 
-// One finger at `point` for `holdMs`; several fingers at once with more
-// points.
-async function touch(cdp, points, holdMs = 0) {
+// Fingers at `points`, lifted at once, or once `held()` has come true
+// (polled while they stay down).
+async function touch(cdp, points, held = null) {
   await cdp.send('Input.dispatchTouchEvent', {
     type: 'touchStart',
     touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: i + 1 })),
   });
-  if (holdMs) await new Promise((resolve) => setTimeout(resolve, holdMs));
+  if (held) await held();
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
@@ -136,7 +136,11 @@ test('a tap opens the article under the finger; two fingers, a long press and th
 
     const backs = [
       ['two fingers', async () => touch(cdp, [await at(page, 100, 78), await at(page, 200, 150)])],
-      ['a long press', async () => touch(cdp, [await at(page, 100, 78)], 900)],
+      ['a long press', async () => {
+        const { backClicks } = await status(page);
+        await touch(cdp, [await at(page, 100, 78)], () => waitForStatus(
+          page, 'the long press\'s right click, the finger down', (x) => x.backClicks > backClicks));
+      }],
       ['the back control', async () => page.locator('#back').tap()],
     ];
     for (const [name, gesture] of backs) {
