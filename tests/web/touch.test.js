@@ -147,7 +147,7 @@ test('a tap opens the article under the finger; two fingers, a long press and th
       if (name !== backs[0][0]) await openArticle();
       const before = await status(page);
       await gesture();
-      s = await settled(page, before);
+      s = await settled(page, await status(page));
       assert.equal(s.state, 'running', `${name} ended the magazine from an article: ${brief(s)}`);
       assert.equal(s.backClicks, before.backClicks + 1, `${name}: one right click`);
       await expectScreen(page, screens[170], `${name} back to the contents`);
