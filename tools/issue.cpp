@@ -155,7 +155,7 @@ std::string file_prefix(int n) {
 }  // namespace
 
 bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
-                 std::vector<Diagnostic>& errors) {
+                 std::vector<Diagnostic>& errors, Language language) {
   const size_t errors_before = errors.size();
   std::map<int, const SourceText*> by_number;
   std::string folder = "text";
@@ -197,9 +197,9 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
   // The contents first, then each article behind the one before it.
   std::vector<SourceFile> files;
   files.reserve(by_number.size());
-  files.push_back(
-      parse_source(by_number[0]->path, by_number[0]->text, true, 0, errors));
-  if (files.front().pages.size() != 2) {
+  files.push_back(parse_source(by_number[0]->path, by_number[0]->text, true, 0,
+                               errors, language));
+  if (files.front().pages.size() != 2 && !files.front().unreadable) {
     errors.push_back(file_error(
         files.front().name,
         std::to_string(files.front().pages.size()) +
@@ -212,8 +212,9 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
   const int articles = last_number;
   for (int n = 1; n <= articles; ++n) {
     const SourceText& source = *by_number[n];
-    files.push_back(
-        parse_source(source.path, source.text, false, next_page, errors));
+    files.push_back(parse_source(source.path, source.text, false, next_page,
+                                 errors, language));
+    if (files.back().unreadable || files.front().unreadable) continue;
     const int first = next_page;
     const int last = first + static_cast<int>(files.back().pages.size()) - 1;
     next_page = last + 1;
@@ -245,7 +246,8 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
     check_article_line(files.front().name, page, at.page, at.line,
                        &files.back(), first, last, errors);
   }
-  for (size_t k = static_cast<size_t>(articles); k < lines.size(); ++k) {
+  for (size_t k = static_cast<size_t>(articles);
+       k < lines.size() && !files.front().unreadable; ++k) {
     const TextPage& page =
         files.front().pages[static_cast<size_t>(lines[k].page)];
     errors.push_back(line_error(

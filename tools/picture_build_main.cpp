@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   const std::string background_path = argv[2];
   std::string source;
   if (!tools::read_file(glyphs_path, source))
-    return fail(glyphs_path, "cannot read");
+    return fail(glyphs_path, tools::read_problem(glyphs_path));
   std::vector<tools::Glyph> glyphs;
   std::string error;
   if (!tools::parse_glyphs(source, glyphs, error))
