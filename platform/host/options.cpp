@@ -26,7 +26,7 @@ std::optional<uint64_t> parse_number(std::string_view text, bool hex_allowed) {
   return value;
 }
 
-enum class Kind { Flag, Value };
+enum class Kind { flag, value };
 
 struct OptionInfo {
   std::string_view name;
@@ -37,30 +37,30 @@ struct OptionInfo {
 };
 
 constexpr OptionInfo option_table[] = {
-    {"--help", Kind::Flag, "", "list the options and exit", "-h"},
-    {"--headless", Kind::Flag, "",
+    {"--help", Kind::flag, "", "list the options and exit", "-h"},
+    {"--headless", Kind::flag, "",
      "no window and no audio device; virtual time, every run the same"},
-    {"--frames", Kind::Value, "N", "switch the machine off after N retraces"},
-    {"--mouse", Kind::Value, "FILE",
+    {"--frames", Kind::value, "N", "switch the machine off after N retraces"},
+    {"--mouse", Kind::value, "FILE",
      "mouse script: lines 'FRAME move X Y', 'FRAME press|release "
      "left|right|middle'"},
-    {"--screenshot", Kind::Value, "FRAME:FILE.png",
+    {"--screenshot", Kind::value, "FRAME:FILE.png",
      "save the screen as shown at that retrace (repeatable)"},
-    {"--report", Kind::Value, "FILE.json",
+    {"--report", Kind::value, "FILE.json",
      "write how the run ended, frames, timer interrupts and BIOS ticks"},
-    {"--record-audio", Kind::Value, "FILE.wav",
+    {"--record-audio", Kind::value, "FILE.wav",
      "record the card's output, 16-bit stereo at 30,870 Hz"},
-    {"--trace-ports", Kind::Value, "FILE",
+    {"--trace-ports", Kind::value, "FILE",
      "log card port accesses and writes to ports 20h, 21h, 40h, 43h"},
-    {"--no-mouse", Kind::Flag, "", "the machine has no mouse driver"},
-    {"--no-vga", Kind::Flag, "", "the machine has no VGA"},
-    {"--no-card", Kind::Flag, "", "the machine has no sound card"},
-    {"--cpu", Kind::Value, "8086|286|386", "the machine's processor (386)"},
-    {"--v86", Kind::Flag, "", "the processor runs in virtual 8086 mode"},
-    {"--free-memory", Kind::Value, "PARAGRAPHS",
+    {"--no-mouse", Kind::flag, "", "the machine has no mouse driver"},
+    {"--no-vga", Kind::flag, "", "the machine has no VGA"},
+    {"--no-card", Kind::flag, "", "the machine has no sound card"},
+    {"--cpu", Kind::value, "8086|286|386", "the machine's processor (386)"},
+    {"--v86", Kind::flag, "", "the processor runs in virtual 8086 mode"},
+    {"--free-memory", Kind::value, "PARAGRAPHS",
      "free conventional memory at start, decimal or 0x-hexadecimal"},
-    {"--scale", Kind::Value, "N", "initial window size, N times 320 x 240"},
-    {"--fullscreen", Kind::Flag, "", "start in a full-screen window"},
+    {"--scale", Kind::value, "N", "initial window size, N times 320 x 240"},
+    {"--fullscreen", Kind::flag, "", "start in a full-screen window"},
 };
 
 const OptionInfo* find_option(std::string_view name) {
@@ -117,11 +117,11 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     o.screenshots.push_back({*frame, std::string(value.substr(colon + 1))});
   } else if (name == "--cpu") {
     if (value == "8086") {
-      o.cpu = CpuModel::i8086;
+      o.cpu = machine::CpuModel::i8086;
     } else if (value == "286") {
-      o.cpu = CpuModel::i286;
+      o.cpu = machine::CpuModel::i80286;
     } else if (value == "386") {
-      o.cpu = CpuModel::i386;
+      o.cpu = machine::CpuModel::i80386;
     } else {
       return bad("is not 8086, 286 or 386");
     }
@@ -165,7 +165,7 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     }
     name = info->name;
     std::string_view value;
-    if (info->kind == Kind::Flag) {
+    if (info->kind == Kind::flag) {
       if (inline_value) {
         result.error = std::string(name) + " takes no value";
         return result;

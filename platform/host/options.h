@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+#include "platform/machine/cpu_model.h"
 
-enum class CpuModel { i8086, i286, i386 };
+namespace host {
 
 struct ScreenshotRequest {
   uint64_t frame = 0;  // retrace number, counted from 1
@@ -30,7 +30,7 @@ struct Options {
   bool no_mouse = false;
   bool no_vga = false;
   bool no_card = false;
-  CpuModel cpu = CpuModel::i386;
+  machine::CpuModel cpu = machine::CpuModel::i80386;
   bool v86 = false;
   std::optional<uint16_t> free_memory_paragraphs;
   // Window.

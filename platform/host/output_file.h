@@ -13,7 +13,7 @@ namespace host {
 // What a write into an output changed: nothing, the output has just failed
 // (it takes nothing more; its error() says why), or it has just reached its
 // size limit (it takes nothing more, and what it holds stays valid).
-enum class OutputEvent { None, Failed, Full };
+enum class OutputEvent { none, failed, full };
 
 // The system's reason for an errno value ("No space left on device").
 std::string system_reason(int error);

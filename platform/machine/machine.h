@@ -30,6 +30,7 @@
 
 #include "platform/far_ptr.h"
 #include "platform/interrupts.h"
+#include "platform/machine/cpu_model.h"
 #include "platform/machine/exits.h"
 #include "platform/machine/sound_card.h"
 
@@ -38,12 +39,6 @@ namespace machine {
 class DosServices;
 class BiosVideoServices;
 class MouseServices;
-
-enum class CpuModel : uint8_t {
-  i8086,   // flags bits 12-15 always read 1
-  i80286,  // in real mode they always read 0
-  i80386,  // they hold what was loaded
-};
 
 // Conventional memory the program's own block gets at start, its PSP and
 // load image included, as DOS gives a program all there is: the PC's memory

@@ -25,24 +25,24 @@ constexpr int exit_bad_command_line = 2;
 constexpr int exit_output_failed = 3;
 constexpr uint32_t probe_rate_hz = 30870;
 
-enum class Stdout { Null, DevFull, ClosedPipe };
+enum class Stdout { null, dev_full, closed_pipe };
 
 // The probe, headless, with its standard output as asked and a file size
 // limit (RLIMIT_FSIZE) standing in for a disk that fills up during the run.
-Finished run_probe(std::vector<std::string> arguments, Stdout out = Stdout::Null,
+Finished run_probe(std::vector<std::string> arguments, Stdout out = Stdout::null,
                    rlim_t file_size_limit = RLIM_INFINITY) {
   arguments.insert(arguments.begin(), {probe_path(), "--headless"});
   const std::string err_path = scratch("child.err").string();
   int pipe_fds[2] = {-1, -1};
-  if (out == Stdout::ClosedPipe) {
+  if (out == Stdout::closed_pipe) {
     if (pipe(pipe_fds) != 0) return {};
     close(pipe_fds[0]);  // the reader has gone before the first write
   }
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out_fd = out == Stdout::ClosedPipe ? pipe_fds[1]
-                       : out == Stdout::DevFull  ? open("/dev/full", O_WRONLY)
-                                                 : open("/dev/null", O_WRONLY);
+    const int out_fd = out == Stdout::closed_pipe ? pipe_fds[1]
+                       : out == Stdout::dev_full  ? open("/dev/full", O_WRONLY)
+                                                  : open("/dev/null", O_WRONLY);
     const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
@@ -124,19 +124,19 @@ TEST(FailingOutputs, EachIsReportedWithItsReasonAndGivesOneStatus) {
   const std::string no_space = "No space left on device";
   const Case cases[] = {
       {{"--record-audio", "/dev/full"},
-       Stdout::Null,
+       Stdout::null,
        "--record-audio: cannot write /dev/full: " + no_space + "; nothing recorded\n"},
       {{"--screenshot", "2:/dev/full"},
-       Stdout::Null,
+       Stdout::null,
        "--screenshot: cannot write /dev/full: " + no_space + "; not saved\n"},
       {{"--report", "/dev/full"},
-       Stdout::Null,
+       Stdout::null,
        "--report: cannot write /dev/full: " + no_space + "; not saved\n"},
       {{"--trace-ports", "/dev/full"},
-       Stdout::Null,
+       Stdout::null,
        "--trace-ports: cannot write /dev/full: " + no_space + "; "},
-      {{}, Stdout::DevFull, "cannot write the console to standard output: " + no_space + "; "},
-      {{}, Stdout::ClosedPipe, "cannot write the console to standard output: Broken pipe; "},
+      {{}, Stdout::dev_full, "cannot write the console to standard output: " + no_space + "; "},
+      {{}, Stdout::closed_pipe, "cannot write the console to standard output: Broken pipe; "},
   };
   for (const Case& c : cases) {
     for (const auto& ending : endings) {
@@ -176,7 +176,7 @@ TEST(FailingOutputs, FilesThatRunOutOfSpaceKeepWhatTheyHold) {
   constexpr rlim_t limit_bytes = 300'007;  // not a whole frame or line
   const Finished run = run_probe({"--frames", "3000", "--record-audio", wav.string(),
                                   "--trace-ports", trace.string(), "--report", report.string()},
-                                 Stdout::Null, limit_bytes);
+                                 Stdout::null, limit_bytes);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, exit_output_failed) << run.err;
 

@@ -21,7 +21,7 @@ TEST(Options, DefaultsWithoutArguments) {
   ASSERT_EQ(p.error, "");
   EXPECT_FALSE(p.options.headless);
   EXPECT_FALSE(p.options.frames);
-  EXPECT_EQ(p.options.cpu, CpuModel::i386);
+  EXPECT_EQ(p.options.cpu, machine::CpuModel::i80386);
   EXPECT_FALSE(p.options.free_memory_paragraphs);
   EXPECT_TRUE(p.options.screenshots.empty());
 }
@@ -46,7 +46,7 @@ TEST(Options, EveryOptionWithItsValue) {
   EXPECT_EQ(o.record_audio, "a.wav");
   EXPECT_EQ(o.trace_ports, "t.txt");
   EXPECT_TRUE(o.no_mouse && o.no_vga && o.no_card && o.v86 && o.fullscreen);
-  EXPECT_EQ(o.cpu, CpuModel::i286);
+  EXPECT_EQ(o.cpu, machine::CpuModel::i80286);
   EXPECT_EQ(o.free_memory_paragraphs, 0x6000);
   EXPECT_EQ(o.scale, 2);
   EXPECT_FALSE(o.help);
@@ -56,7 +56,7 @@ TEST(Options, NumberForms) {
   EXPECT_EQ(parse("--free-memory 24576").options.free_memory_paragraphs, 0x6000);
   EXPECT_EQ(parse("--free-memory 0X9e6a").options.free_memory_paragraphs, 0x9E6A);
   EXPECT_EQ(parse("--free-memory 16").options.free_memory_paragraphs, 0x10);
-  EXPECT_EQ(parse("--cpu 8086").options.cpu, CpuModel::i8086);
+  EXPECT_EQ(parse("--cpu 8086").options.cpu, machine::CpuModel::i8086);
   EXPECT_EQ(parse("--frames=1").options.frames, 1u);
   EXPECT_TRUE(parse("--help").options.help);
   EXPECT_TRUE(parse("-h").options.help);
