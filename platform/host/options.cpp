@@ -38,6 +38,7 @@ struct OptionInfo {
 
 constexpr OptionInfo option_table[] = {
     {"--help", Kind::flag, "", "list the options and exit", "-h"},
+    {"--version", Kind::flag, "", "print the version and exit"},
     {"--headless", Kind::flag, "",
      "no window and no audio device; virtual time, every run the same"},
     {"--frames", Kind::value, "N", "switch the machine off after N retraces"},
@@ -59,7 +60,9 @@ constexpr OptionInfo option_table[] = {
     {"--v86", Kind::flag, "", "the processor runs in virtual 8086 mode"},
     {"--free-memory", Kind::value, "PARAGRAPHS",
      "free conventional memory at start, decimal or 0x-hexadecimal"},
-    {"--scale", Kind::value, "N", "initial window size, N times 320 x 240"},
+    {"--scale", Kind::value, "N",
+     "window size at start, N times 320 x 240: 1 to 16, default 3, at most "
+     "what fits the desktop"},
     {"--fullscreen", Kind::flag, "", "start in a full-screen window"},
 };
 
@@ -83,6 +86,8 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
   };
   if (name == "--help") {
     o.help = true;
+  } else if (name == "--version") {
+    o.version = true;
   } else if (name == "--headless") {
     o.headless = true;
   } else if (name == "--no-mouse") {
@@ -111,8 +116,8 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     const size_t colon = value.find(':');
     if (colon == std::string_view::npos) return bad("is not FRAME:FILE.png");
     const auto frame = parse_number(value.substr(0, colon), false);
-    if (!frame || *frame == 0)
-      return bad("does not start with a retrace number");
+    if (!frame) return bad("does not start with a retrace number");
+    if (*frame == 0) return bad("names retrace 0; retraces count from 1");
     if (colon + 1 == value.size()) return bad("has no file name");
     o.screenshots.push_back({*frame, std::string(value.substr(colon + 1))});
   } else if (name == "--cpu") {
@@ -205,6 +210,8 @@ ParsedOptions parse_options(int argc, char** argv) {
   return parse_options(arguments);
 }
 
+std::string version_text() { return "diskmag " DM_VERSION "\n"; }
+
 std::string help_text() {
   std::string text =
       "usage: diskmag [options]\n"
@@ -223,6 +230,14 @@ std::string help_text() {
     text += left + std::string(info.help) + "\n";
   }
   text +=
+      "the mouse, as in 1995 (a held button repeats its action):\n"
+      "  left on a contents line       open its article\n"
+      "  left on an arrow              turn the page; held, page after page\n"
+      "  right                         back to the contents; on the contents, "
+      "end\n"
+      "                                the magazine; held about a quarter "
+      "second on\n"
+      "                                an article, back and then the end\n"
       "in the window:\n"
       "  Alt+Enter                     full screen on or off\n"
       "  F12                           save the screen as tormiel-NNN.png in "
@@ -231,7 +246,8 @@ std::string help_text() {
       "machine was switched off (--frames, the window, a signal); 1 no "
       "display,\n"
       "2 a bad option, mouse script or output path (nothing ran), 3 an output\n"
-      "could not be written.\n";
+      "could not be written.\n"
+      "Faults: see CONTRIBUTING.md, \"Reporting a fault\".\n";
   return text;
 }
 

@@ -19,6 +19,7 @@ struct ScreenshotRequest {
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   std::optional<uint64_t> frames;  // switch off after this many retraces
   std::string mouse_script;        // path, empty: none
@@ -48,6 +49,9 @@ struct ParsedOptions {
 // as the next argument or after '=' ("--frames 70", "--frames=70").
 ParsedOptions parse_options(std::span<const std::string_view> arguments);
 ParsedOptions parse_options(int argc, char** argv);
+
+// "diskmag VERSION".
+std::string version_text();
 
 // The usage line, where the music comes from, one line per option and the
 // exit statuses.

@@ -34,9 +34,8 @@ Session::Session(const Options& options, std::vector<MouseEvent> mouse_events)
       console_(Console::standard_output()) {
   machine_.set_console_sink([this](const uint8_t* bytes, std::size_t count) {
     if (console_.write({bytes, count}) == OutputEvent::failed) {
-      print_error("cannot write the console to standard output: " +
-                  console_.error() + "; the rest of it is dropped");
-      output_failed_ = true;
+      output_failed("cannot write the console to standard output: " +
+                    console_.error() + "; the rest of it is dropped");
     }
   });
   apply_mouse_events(0);
@@ -45,8 +44,12 @@ Session::Session(const Options& options, std::vector<MouseEvent> mouse_events)
 void Session::output_failed(std::string_view option, const std::string& path,
                             const std::string& reason,
                             std::string_view consequence) {
-  print_error(std::string(option) + ": cannot write " + path + ": " + reason +
-              "; " + std::string(consequence));
+  output_failed(std::string(option) + ": cannot write " + path + ": " + reason +
+                "; " + std::string(consequence));
+}
+
+void Session::output_failed(const std::string& message) {
+  print_error(message);
   output_failed_ = true;
 }
 
@@ -180,6 +183,13 @@ int Session::finish(const RunReport& given) {
   if (const std::string error = trace_.finish(); !error.empty())
     output_failed("--trace-ports", options_.trace_ports, error,
                   "the file ends at its last whole line");
+  for (const ScreenshotRequest& shot : options_.screenshots) {
+    if (shot.frame <= report.frames) continue;
+    print_error("--screenshot: retrace " + std::to_string(shot.frame) +
+                " never came, the run ended after " +
+                std::to_string(report.frames) + "; " + shot.path +
+                " not saved");
+  }
   if (!options_.report.empty()) {
     if (const std::string error = write_report(options_.report, report);
         !error.empty())

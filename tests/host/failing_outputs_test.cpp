@@ -252,6 +252,15 @@ TEST(FailingOutputs, PathsAreCheckedBeforeTheRun) {
       {{"--trace-ports", missing + "/deeper/t.trace"},
        "--trace-ports: cannot write " + missing + "/deeper/t.trace: the folder " + missing +
            "/deeper does not exist"},
+      // Two outputs on one file, however it is spelt, would leave neither whole.
+      {{"--trace-ports", old_wav.string()},
+       "--record-audio and --trace-ports both write " + old_wav.string() +
+           "; give each its own file"},
+      {{"--report", (old_wav.parent_path() / "." / old_wav.filename()).string()},
+       "--report and --record-audio both write " + old_wav.string() + "; give each its own file"},
+      {{"--screenshot", "4:" + (folder / ".." / "fresh.png").string()},
+       "--screenshot writes " + (folder / ".." / "fresh.png").string() +
+           " twice; give each output its own file"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(fresh_png);
@@ -268,6 +277,11 @@ TEST(FailingOutputs, PathsAreCheckedBeforeTheRun) {
       EXPECT_EQ(read_file(old_wav.string()), "keep") << c.error;
     }
   }
+  // A device takes any number of outputs.
+  const Finished to_null = run_probe({"--frames", "3", "--record-audio", "/dev/null",
+                                      "--trace-ports", "/dev/null", "--report", "/dev/null"});
+  EXPECT_EQ(to_null.status, 0) << to_null;
+  EXPECT_EQ(to_null.err, "");
 }
 
 }  // namespace

@@ -86,11 +86,12 @@ TEST(Options, BadOptionsAndValuesNameThemselves) {
       {"--frames 99999999999999999999999",
        "--frames: '99999999999999999999999' is not a positive number"},
       {"--headless=1", "--headless takes no value"},
+      {"--version=2", "--version takes no value"},
       {"--mouse=", "--mouse: the file name is empty"},
       {"--report", "--report needs a value (FILE.json)"},
       {"--screenshot a.png", "--screenshot: 'a.png' is not FRAME:FILE.png"},
       {"--screenshot x:a.png", "--screenshot: 'x:a.png' does not start with a retrace number"},
-      {"--screenshot 0:a.png", "--screenshot: '0:a.png' does not start with a retrace number"},
+      {"--screenshot 0:a.png", "--screenshot: '0:a.png' names retrace 0; retraces count from 1"},
       {"--screenshot 4:", "--screenshot: '4:' has no file name"},
       {"--frames 10 --screenshot 11:a.png", "--screenshot: retrace 11 comes after --frames 10"},
       {"--cpu 486", "--cpu: '486' is not 8086, 286 or 386"},
@@ -116,7 +117,7 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
   for (const char* name :
        {"--headless", "--frames", "--mouse", "--screenshot", "--report", "--record-audio",
         "--trace-ports", "--no-mouse", "--no-vga", "--no-card", "--cpu", "--v86", "--free-memory",
-        "--scale", "--fullscreen", "-h, --help"}) {
+        "--scale", "--fullscreen", "-h, --help", "--version"}) {
     const size_t at = help.find(std::string("\n  ") + name + " ");
     EXPECT_NE(at, std::string::npos) << name;
   }
@@ -124,6 +125,10 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
   EXPECT_NE(help.find("tormiel.mo4 of the current folder"), std::string::npos);
   for (const char* status : {"1 no display", "2 a bad option", "3 an output"})
     EXPECT_NE(help.find(status), std::string::npos) << status;
+  // The scale's range and default, the held buttons, where faults go.
+  for (const char* fact :
+       {"1 to 16, default 3", "held, page after page", "a quarter second", "Reporting a fault"})
+    EXPECT_NE(help.find(fact), std::string::npos) << fact;
 }
 
 }  // namespace
