@@ -38,11 +38,12 @@ void to_rgba(ScreenPixels pixels, DacEntries dac, uint8_t* rgba) {
 }
 
 bool ScreenWatch::take(ScreenPixels pixels, DacEntries dac) {
-  if (taken_ && std::ranges::equal(pixels, shown_pixels_) &&
-      std::ranges::equal(dac, shown_dac_))
+  if (taken_ &&
+      std::equal(pixels.begin(), pixels.end(), shown_pixels_.begin()) &&
+      std::equal(dac.begin(), dac.end(), shown_dac_.begin()))
     return false;
-  std::ranges::copy(pixels, shown_pixels_.begin());
-  std::ranges::copy(dac, shown_dac_.begin());
+  std::copy(pixels.begin(), pixels.end(), shown_pixels_.begin());
+  std::copy(dac.begin(), dac.end(), shown_dac_.begin());
   taken_ = true;
   return true;
 }
