@@ -16,6 +16,8 @@
 #            hosts (a DOS build has none)
 #   entry    frame/frame.h, the program's entry that a host starts
 #   tools    tools/ and the content headers the tools share with the program
+#   module_check  the module check (tools/module_check.h) and the module
+#            format it reads by, for the hosts that look at a module first
 
 function(dm_include_view view)
   set(root ${CMAKE_BINARY_DIR}/include/${view})
@@ -46,15 +48,21 @@ dm_include_view(system
   display
   player
   content/content.h
-  content/embedded.h)
+  content/embedded.h
+  content/mazovia.h)
 target_link_libraries(dm_view_system INTERFACE dm_view_thin)
 dm_include_view(machine platform/machine)
 target_link_libraries(dm_view_machine INTERFACE dm_view_thin)
-dm_include_view(host platform/host)
+dm_include_view(host platform/host content/mazovia.h)
 dm_include_view(installed platform/installed_machine.h)
 dm_include_view(entry frame/frame.h)
 dm_include_view(tools
   tools
   content/content.h
-  content/cursor.h)
+  content/cursor.h
+  content/mazovia.h
+  player/module_format.h)
 target_link_libraries(dm_view_tools INTERFACE dm_view_thin)
+dm_include_view(module_check
+  tools/module_check.h
+  player/module_format.h)

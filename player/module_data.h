@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/far_ptr.h"
+#include "player/module_format.h"
 
 namespace player {
 
@@ -23,10 +24,6 @@ struct SampleInfo {
   uint16_t loop_start = 0;    // bytes
   uint16_t loop_length = 0;   // bytes; 2 or less: no loop
 };
-
-inline constexpr uint16_t header_size = 1084;
-inline constexpr uint16_t sample_count_max = 31;
-inline constexpr uint16_t order_count = 128;
 
 struct ModuleData {
   uint8_t header_buffer[header_size] = {};

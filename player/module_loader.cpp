@@ -43,7 +43,7 @@ void read_header(uint16_t count) {
 }
 
 bool header_has_signature(const ModuleSignature& signature) {
-  for (uint16_t i = 0; i < 4; ++i) {
+  for (uint16_t i = 0; i < signature_bytes; ++i) {
     if (module.header_buffer[signature_offset + i] !=
         static_cast<uint8_t>(signature.text[i])) {
       return false;
@@ -105,7 +105,7 @@ void load_sample(uint16_t index, platform::FarPtr buffer) {
       module.header_buffer + sample_record_offset + sample_record_size * index;
 
   sample.length = 0;
-  const uint16_t words = big_endian_word(record + 22);
+  const uint16_t words = big_endian_word(record + sample_length_field);
   uint32_t file_bytes = uint32_t{words} * 2;
   if (words > 2 && !card_full) {
     // Longer than the buffer takes (a damaged file): the first 65,534
@@ -129,13 +129,13 @@ void load_sample(uint16_t index, platform::FarPtr buffer) {
     read_module_file(static_cast<uint16_t>(file_bytes), buffer);
   }
 
-  sample.finetune = record[24];
-  sample.volume = record[25];
+  sample.finetune = record[sample_finetune_field];
+  sample.volume = record[sample_volume_field];
 
   // Loop values in 32 bits, so that neither the doubling nor the sum of a
   // damaged record can wrap.
-  uint32_t loop_start = big_endian_word(record + 26);
-  uint32_t loop_length = big_endian_word(record + 28);
+  uint32_t loop_start = big_endian_word(record + sample_loop_start_field);
+  uint32_t loop_length = big_endian_word(record + sample_loop_length_field);
   if (module.has_signature != 0) {
     loop_start *= 2;
     loop_length *= 2;
@@ -187,7 +187,7 @@ void load_patterns_and_samples(uint16_t order_offset) {
     }
   }
   const uint32_t pattern_bytes = uint32_t{static_cast<uint16_t>(highest + 1)} *
-                                 player_state.channel_count * 256;
+                                 pattern_size(player_state.channel_count);
 
   const platform::dos::MemoryResult block = platform::dos::allocate_memory(
       static_cast<uint16_t>(pattern_bytes / paragraph_bytes));

@@ -7,12 +7,11 @@
 
 #include <cstdint>
 
+#include "player/module_format.h"
 #include "player/player_state.h"
 
 namespace player {
 
-inline constexpr uint16_t rows_per_pattern = 64;
-inline constexpr uint16_t bytes_per_cell = 4;
 // Restart positions from this value on mean order entry 0.
 inline constexpr uint8_t restart_position_limit = 0x78;
 
@@ -26,20 +25,6 @@ inline uint16_t active_channel_count() {
   return player_state.channel_count < channel_count_max
              ? player_state.channel_count
              : channel_count_max;
-}
-
-// The decoded four bytes of a cell.
-struct Cell {
-  uint16_t sample = 0;  // 0 = none
-  uint16_t period = 0;  // 0 = no note
-  uint8_t effect = 0;
-  uint8_t param = 0;
-};
-
-constexpr Cell decode_cell(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
-  return Cell{static_cast<uint16_t>((b0 & 0xF0) | (b2 >> 4)),
-              static_cast<uint16_t>(((b0 & 0x0F) << 8) | b1),
-              static_cast<uint8_t>(b2 & 0x0F), b3};
 }
 
 // The sample change for sample number s (1..31) and the note read for a

@@ -1,46 +1,11 @@
 #include "tools/mazovia.h"
 
-#include <array>
 #include <cstdio>
+
+#include "content/mazovia.h"
 
 namespace tools {
 namespace {
-
-struct Mapping {
-  uint8_t byte;
-  char32_t unicode;
-};
-
-// The Polish letters of the code page.
-constexpr std::array<Mapping, 18> polish = {{
-    {0x86, U'ą'},
-    {0x8D, U'ć'},
-    {0x8F, U'Ą'},
-    {0x90, U'Ę'},
-    {0x91, U'ę'},
-    {0x92, U'ł'},
-    {0x95, U'Ć'},
-    {0x98, U'Ś'},
-    {0x9C, U'Ł'},
-    {0x9E, U'ś'},
-    {0xA0, U'Ź'},
-    {0xA1, U'Ż'},
-    {0xA2, U'ó'},
-    {0xA3, U'Ó'},
-    {0xA4, U'ń'},
-    {0xA5, U'Ń'},
-    {0xA6, U'ź'},
-    {0xA7, U'ż'},
-}};
-
-// Bytes 0xB0 to 0xDF: shades, box-drawing pieces and blocks, as in code
-// page 437.
-constexpr std::array<char32_t, 48> graphics = {
-    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗',
-    U'╝', U'╜', U'╛', U'┐', U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟',
-    U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧', U'╨', U'╤', U'╥', U'╙',
-    U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
-};
 
 bool ascii_glyph(uint32_t b) {
   return b >= 0x21 && b <= 0x7E && b != '<' && b != '>' && b != '@';
@@ -52,32 +17,23 @@ bool has_glyph(uint8_t b) {
   return ascii_glyph(b) || is_graphic(b) || is_polish_letter(b);
 }
 
-bool is_polish_letter(uint8_t b) {
-  for (const Mapping& m : polish) {
-    if (m.byte == b) return true;
-  }
-  return false;
-}
+bool is_polish_letter(uint8_t b) { return content::is_polish_letter(b); }
 
 bool is_graphic(uint8_t b) { return b >= 0xB0 && b <= 0xDF; }
 
 std::optional<uint8_t> mazovia_from_unicode(char32_t c) {
-  if (c == U' ' || ascii_glyph(c)) return static_cast<uint8_t>(c);
-  for (const Mapping& m : polish) {
-    if (m.unicode == c) return m.byte;
-  }
-  for (size_t i = 0; i < graphics.size(); ++i) {
-    if (graphics[i] == c) return static_cast<uint8_t>(0xB0 + i);
+  if (c == U' ') return static_cast<uint8_t>(c);
+  for (int b = 0; b < 256; ++b) {
+    if (content::mazovia_unicode[b] == c &&
+        has_glyph(static_cast<uint8_t>(b))) {
+      return static_cast<uint8_t>(b);
+    }
   }
   return std::nullopt;
 }
 
 char32_t unicode_from_mazovia(uint8_t b) {
-  if (b == ' ' || ascii_glyph(b)) return b;
-  if (b >= 0xB0 && b <= 0xDF) return graphics[b - 0xB0];
-  for (const Mapping& m : polish) {
-    if (m.byte == b) return m.unicode;
-  }
+  if (b == ' ' || has_glyph(b)) return content::mazovia_unicode[b];
   return 0;
 }
 

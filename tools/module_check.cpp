@@ -1,20 +1,28 @@
 #include "tools/module_check.h"
 
-#include <array>
 #include <cstring>
+#include <iterator>
+
+#include "player/module_format.h"
 
 namespace tools {
 namespace {
 
-struct Kind {
-  char signature[5];
-  int channels;
-};
-constexpr std::array<Kind, 5> kinds = {
-    {{"M.K.", 4}, {"FLT4", 4}, {"6CHN", 6}, {"8CHN", 8}, {"OCTA", 8}}};
+using player::sample_length_max;
 
 uint16_t be16(const std::vector<uint8_t>& f, size_t at) {
   return static_cast<uint16_t>((f[at] << 8) | f[at + 1]);
+}
+
+// The signatures as a message lists them: "M.K., FLT4, 6CHN, 8CHN and OCTA".
+std::string signature_list() {
+  std::string list;
+  const size_t count = std::size(player::module_signatures);
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) list += i + 1 == count ? " and " : ", ";
+    list.append(player::module_signatures[i].text, player::signature_bytes);
+  }
+  return list;
 }
 
 bool printable(uint8_t b) { return b >= 0x20 && b < 0x7F; }
@@ -32,31 +40,43 @@ std::string grouped(uint64_t n) {
 bool check_module(const std::vector<uint8_t>& file, ModuleSummary& summary,
                   std::string& error) {
   summary = ModuleSummary{};
+  if (const std::optional<ForeignFormat> other = foreign_format(file)) {
+    error = other->name + (other->is_module ? "; " : ", not a module; ") +
+            playable_modules;
+    if (!other->advice.empty()) error += ": " + other->advice;
+    return false;
+  }
   int channels = 0;
-  if (file.size() >= 1084) {
-    for (const Kind& kind : kinds) {
-      if (std::memcmp(file.data() + 1080, kind.signature, 4) == 0) {
-        channels = kind.channels;
+  if (file.size() >= player::header_size) {
+    for (const player::ModuleSignature& kind : player::module_signatures) {
+      if (std::memcmp(file.data() + player::signature_offset, kind.text,
+                      player::signature_bytes) == 0) {
+        channels = kind.channel_count;
+        break;
       }
     }
   }
   const bool signed_module = channels != 0;
   if (!signed_module) channels = 4;
-  const size_t samples = signed_module ? 31 : 15;
-  const size_t song_at = 20 + 30 * samples;
-  const size_t patterns_at = song_at + 2 + 128 + (signed_module ? 4 : 0);
+  const uint16_t samples =
+      signed_module ? player::sample_count_max : player::sample_count_15;
+  const size_t song_at = player::song_length_offset(samples);
+  const size_t patterns_at =
+      signed_module ? player::header_size : player::header_size_15;
   if (file.size() < patterns_at) {
     error = grouped(file.size()) + " bytes, shorter than a module's header (" +
             std::to_string(patterns_at) + " bytes with " +
             std::to_string(samples) + " samples)";
     return false;
   }
-  if (!signed_module && file.size() >= 1084 && printable(file[1080]) &&
-      printable(file[1081]) && printable(file[1082]) && printable(file[1083])) {
-    error = "byte 1080: signature \"" +
-            std::string(file.begin() + 1080, file.begin() + 1084) +
-            "\", which the player does not know (M.K., FLT4, 6CHN, 8CHN and "
-            "OCTA: 4, 6 or 8 channels); it would be read as a 15-sample module";
+  const size_t sig = player::signature_offset;
+  if (!signed_module && file.size() >= player::header_size &&
+      printable(file[sig]) && printable(file[sig + 1]) &&
+      printable(file[sig + 2]) && printable(file[sig + 3])) {
+    error = "byte " + std::to_string(sig) + ": signature \"" +
+            std::string(file.begin() + sig, file.begin() + sig + 4) +
+            "\", which the player does not know (" + signature_list() +
+            ": 4, 6 or 8 channels); it would be read as a 15-sample module";
     return false;
   }
   const int song_length = file[song_at];
@@ -67,7 +87,7 @@ bool check_module(const std::vector<uint8_t>& file, ModuleSummary& summary,
     return false;
   }
   int highest = 0;
-  for (size_t i = 0; i < 128; ++i) {
+  for (size_t i = 0; i < player::order_count; ++i) {
     const int entry = file[song_at + 2 + i];
     if (entry == 255) {
       error = "byte " + std::to_string(song_at + 2 + i) + ": order entry " +
@@ -80,31 +100,35 @@ bool check_module(const std::vector<uint8_t>& file, ModuleSummary& summary,
   }
   const int patterns = highest + 1;
   const uint32_t pattern_bytes =
-      static_cast<uint32_t>(patterns) * channels * 256;
+      static_cast<uint32_t>(patterns) *
+      player::pattern_size(static_cast<uint16_t>(channels));
   if (pattern_bytes > max_pattern_bytes) {
-    error = std::to_string(patterns) + " patterns of " +
-            std::to_string(channels) + " channels are " +
-            grouped(pattern_bytes) + " bytes; the magazine has room for " +
-            grouped(max_pattern_bytes) + " (" +
-            std::to_string(max_pattern_bytes / (channels * 256)) +
-            " patterns of " + std::to_string(channels) + " channels)";
+    error =
+        std::to_string(patterns) + " patterns of " + std::to_string(channels) +
+        " channels are " + grouped(pattern_bytes) +
+        " bytes; the magazine has room for " + grouped(max_pattern_bytes) +
+        " (" +
+        std::to_string(max_pattern_bytes /
+                       player::pattern_size(static_cast<uint16_t>(channels))) +
+        " patterns of " + std::to_string(channels) + " channels)";
     return false;
   }
   uint64_t end = patterns_at + pattern_bytes;
   uint32_t card = 0;
   for (size_t i = 0; i < samples; ++i) {
-    const size_t record = 20 + 30 * i;
+    const size_t record =
+        player::sample_record_offset + player::sample_record_size * i;
     const std::string name = "sample " + std::to_string(i + 1) + " (byte " +
                              std::to_string(record) + ")";
-    const uint32_t words = be16(file, record + 22);
+    const uint32_t words = be16(file, record + player::sample_length_field);
     const uint32_t length = words > 2 ? words * 2 : 0;
-    const uint8_t finetune = file[record + 24];
-    const uint8_t volume = file[record + 25];
-    uint32_t loop_start = be16(file, record + 26);
+    const uint8_t finetune = file[record + player::sample_finetune_field];
+    const uint8_t volume = file[record + player::sample_volume_field];
+    uint32_t loop_start = be16(file, record + player::sample_loop_start_field);
     if (signed_module) loop_start *= 2;
-    if (length > max_sample_bytes) {
+    if (length > sample_length_max) {
       error = name + ": " + grouped(length) + " bytes; the player loads " +
-              "samples of up to " + grouped(max_sample_bytes) + " bytes";
+              "samples of up to " + grouped(sample_length_max) + " bytes";
       return false;
     }
     if (finetune > 15) {

@@ -339,6 +339,55 @@ TEST_P(BadModule, IsRefusedWithWhatAndWhere) {
 INSTANTIATE_TEST_SUITE_P(KitChecks, BadModule, testing::ValuesIn(bad_modules),
                          [](const auto& param_info) { return param_info.param.name; });
 
+// Files of other kinds are named by their content, whatever they are called.
+struct ForeignCase {
+  const char* name;
+  size_t offset;
+  std::string magic;
+  const char* message;
+};
+
+const ForeignCase foreign_files[] = {
+    {"Xm", 0, "Extended Module: tune",
+     "an XM module (FastTracker 2); the magazine plays "
+     "ProTracker modules (4, 6 or 8 channels): save it"},
+    {"S3m", 44, "SCRM", "an S3M module (Scream Tracker 3); the magazine plays ProTracker"},
+    {"It", 0, "IMPM", "an IT module (Impulse Tracker)"},
+    {"Med", 0, "MMD1", "a MED module"},
+    {"Mtm", 0, "MTM\x10", "an MTM module (MultiTracker)"},
+    {"Png", 0, "\x89PNG\r\n\x1A\n", "a PNG picture, not a module; the magazine plays ProTracker"},
+    {"Wav", 0, std::string("RIFF\x24\0\0\0WAVE", 12), "a WAV sound, not a module"},
+    {"Html", 0, "\n<!DOCTYPE HTML><title>404", "a web page (HTML), not a module"},
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
+
+class ForeignFile : public testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ForeignFile, IsNamedByItsContent) {
+  std::vector<uint8_t> file(2048, 0);
+  std::copy(GetParam().magic.begin(), GetParam().magic.end(), file.begin() + GetParam().offset);
+  tools::ModuleSummary summary;
+  std::string error;
+  EXPECT_FALSE(tools::check_module(file, summary, error));
+  EXPECT_EQ(error.find(GetParam().message), 0u) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(KitChecks, ForeignFile, testing::ValuesIn(foreign_files),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+TEST(KitChecks, ForeignFormatLeavesProTrackerModulesAndNamesAnEmptyFile) {
+  // A module whose title begins like another format's magic is still a module.
+  std::vector<uint8_t> m = good_module();
+  std::copy_n("IMPM", 4, m.begin());
+  EXPECT_FALSE(tools::foreign_format(m).has_value());
+  tools::ModuleSummary summary;
+  std::string error;
+  EXPECT_TRUE(tools::check_module(m, summary, error)) << error;
+  EXPECT_FALSE(tools::check_module({}, summary, error));
+  EXPECT_EQ(error.find("an empty file, not a module"), 0u) << error;
+}
+
 TEST(KitChecks, ModulesThePlayerPlaysPass) {
   tools::ModuleSummary summary;
   std::string error;
