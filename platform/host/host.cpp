@@ -12,6 +12,7 @@
 #include "platform/host/output_file.h"
 #include "platform/host/session.h"
 #include "platform/host/signals.h"
+#include "platform/host/tune_check.h"
 #if DM_HOST_WINDOW
 #include "platform/host/window_host.h"
 #endif
@@ -159,6 +160,9 @@ int run(int argc, char** argv, Program program) {
     print_error(error);
     return exit_bad_command_line;
   }
+
+  if (const std::string problem = tune_problem(); !problem.empty())
+    print_error(problem);
 
   Session session(options, std::move(mouse_events));
 #if DM_HOST_WINDOW
