@@ -29,6 +29,7 @@
 #include "player/player_state.h"
 #include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/tune_folder.h"
 
 namespace golden_test {
 namespace {
@@ -85,30 +86,6 @@ class AudioHash : public machine::AudioSink {
   uint64_t frames = 0;
 };
 
-// The built tune under the magazine's file name, in a folder of its own that
-// is the current directory while the object lives.
-class TuneFolder {
- public:
-  TuneFolder()
-      : previous_(fs::current_path()),
-        folder_(fs::temp_directory_path() / ("golden-" + std::to_string(::getpid()))) {
-    fs::create_directories(folder_);
-    fs::copy_file(DM_MUSIC_MODULE, folder_ / "tormiel.mo4", fs::copy_options::overwrite_existing);
-    fs::current_path(folder_);
-  }
-  ~TuneFolder() {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  TuneFolder(const TuneFolder&) = delete;
-  TuneFolder& operator=(const TuneFolder&) = delete;
-
- private:
-  fs::path previous_;
-  fs::path folder_;
-};
-
 struct Outcome {
   std::optional<uint8_t> exit_code;
   uint64_t port_accesses = 0;
@@ -123,7 +100,8 @@ struct Outcome {
 enum class Drive { traced, headless };
 
 Outcome run_magazine(const machine::Gf1Options& card, Drive drive = Drive::traced) {
-  TuneFolder folder;
+  test_support::TuneFolder folder("golden");
+  folder.copy_tune(DM_MUSIC_MODULE);
   test_support::reset_program_state();
   machine::MachineConfig config;
   config.single_threaded = drive == Drive::headless;
