@@ -8,23 +8,25 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "player/module_format.h"
+
 namespace dos_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A ProTracker "M.K." module: 4 channels, patterns of 64 rows after the
-// 1084-byte header, the order list at 952 (its length at 950).
-constexpr size_t orders_at = 952;
-constexpr size_t patterns_at = 1084;
+// Our tune is a ProTracker "M.K." module: 4 channels.
+constexpr size_t orders_at = player::order_offset_31;
+constexpr size_t patterns_at = player::header_size;
 constexpr size_t channels = 4;
-constexpr size_t cell_bytes = 4;
-constexpr size_t pattern_bytes = 64 * channels * cell_bytes;
+constexpr size_t cell_bytes = player::bytes_per_cell;
+constexpr size_t pattern_bytes = player::pattern_size(channels);
 constexpr uint8_t effect_jump = 0xB, effect_break = 0xD, effect_speed = 0xF;
 
 size_t pattern_count(const std::vector<uint8_t>& module) {
   uint8_t highest = 0;
-  for (size_t i = 0; i < 128; ++i) highest = std::max(highest, module.at(orders_at + i));
+  for (size_t i = 0; i < player::order_count; ++i)
+    highest = std::max(highest, module.at(orders_at + i));
   return size_t{highest} + 1;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/sound_card.h"
 #include "player/module_data.h"
+#include "player/module_format.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "tests/support/debian_modules.h"
@@ -180,7 +181,7 @@ TEST(RealModules, IsolatedNotePlaysAtThePitchOfItsPeriod) {
     }
     std::fclose(f);
   }
-  size_t data = 1084 + size_t{player::module.pattern_bytes};
+  size_t data = player::header_size + size_t{player::module.pattern_bytes};
   for (uint16_t i = 0; i < longest; ++i) {
     const uint8_t* record = player::module.header_buffer + 20 + 30 * i;
     data += 2 * size_t{static_cast<uint16_t>(record[22] << 8 | record[23])};
