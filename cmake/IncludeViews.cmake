@@ -16,7 +16,8 @@
 #            hosts (a DOS build has none)
 #   entry    frame/frame.h, the program's entry that a host starts, and
 #            frame/messages.h (the name of the tune it opens)
-#   tools    tools/ and the content headers the tools share with the program
+#   tools    tools/ and the content and screen headers the tools share with
+#            the program
 #   module_check  the module check (tools/module_check.h) and the module
 #            format it reads by, for the hosts that look at a module first
 
@@ -61,6 +62,7 @@ dm_include_view(tools
   tools
   content/content.h
   content/cursor.h
+  display/screen.h
   content/mazovia.h
   player/module_format.h)
 target_link_libraries(dm_view_tools INTERFACE dm_view_thin)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "content/cursor.h"
+#include "display/screen.h"
 #include "tools/cpp_array.h"
 #include "tools/iff_pbm.h"
 #include "tools/issue.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no page %s\n", argv[4]);
     return 1;
   }
-  constexpr int window_x = 40, window_y = 59, window_w = 264, window_h = 136;
+  using namespace display;
   int column = 0, line = 0;
   for (uint8_t b : page) {
     if (b == tools::page_end) break;
@@ -62,30 +63,33 @@ int main(int argc, char** argv) {
       ++line;
       continue;
     }
-    for (int y = 0; y < 8; ++y) {
-      for (int x = 0; x < 6; ++x) {
-        const int tx = column * 6 + x, ty = line * 8 + y;
-        if (tx >= window_w || ty >= window_h) continue;
-        const int sx = (b % 53) * 6 + x, sy = (b / 53) * 8 + y;
-        screen.pixels[static_cast<size_t>((window_y + ty) * 320 + window_x +
-                                          tx)] =
-            font.pixels[static_cast<size_t>(sy * 320 + sx)];
+    for (int y = 0; y < glyph_height; ++y) {
+      for (int x = 0; x < glyph_width; ++x) {
+        const int tx = column * glyph_width + x, ty = line * glyph_height + y;
+        if (tx >= text_window_width || ty >= text_window_height) continue;
+        screen.pixels[static_cast<size_t>((text_window_y + ty) * screen_width +
+                                          text_window_x + tx)] =
+            font.pixels[glyph_cell_offset(b) +
+                        static_cast<size_t>(y * screen_width + x)];
       }
     }
     ++column;
   }
   if (argc == 8) {
     const int cx = std::atoi(argv[6]), cy = std::atoi(argv[7]);
-    for (int y = 0; y < 10; ++y) {
-      for (int x = 0; x < 10; ++x) {
+    for (int y = 0; y < cursor_size; ++y) {
+      for (int x = 0; x < cursor_size; ++x) {
         const uint8_t c =
-            pictures::cursor_sprite[static_cast<size_t>(y * 10 + x)];
-        if (c != 0 && cx + x < 320 && cy + y < 200) {
-          screen.pixels[static_cast<size_t>((cy + y) * 320 + cx + x)] = c;
+            pictures::cursor_sprite[static_cast<size_t>(y * cursor_size + x)];
+        if (c != 0 && cx + x < screen_width && cy + y < screen_height) {
+          screen.pixels[static_cast<size_t>((cy + y) * screen_width + cx + x)] =
+              c;
         }
       }
     }
   }
-  return tools::write_png(argv[5], screen.pixels, 320, 200, screen.palette) ? 0
-                                                                            : 1;
+  return tools::write_png(argv[5], screen.pixels, display::screen_width,
+                          display::screen_height, screen.palette)
+             ? 0
+             : 1;
 }
