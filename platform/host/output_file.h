@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -37,6 +38,14 @@ WriteResult write_fully_at(int fd, std::span<const uint8_t> bytes,
 // Closes `fd`; the errno of a close that failed (a write the system had
 // deferred), 0 when it closed (an interrupted close has closed too).
 int close_output(int fd);
+
+// The end of an output written in parts (the WAV writer, the port trace):
+// `flush` its rest unless it has failed, then close `fd` (set to -1). ""
+// or the reason of a failure that happened here, which also sets `failed`
+// and `error` (one that happened before is not repeated); "" when `fd` was
+// not open.
+std::string finish_output(int& fd, bool& failed, std::string& error,
+                          const std::function<void()>& flush);
 
 // Whether `fd` is a regular file (not a device, a pipe or a terminal).
 bool is_regular_file(int fd);

@@ -146,16 +146,7 @@ void WavWriter::fail(int error) {
 }
 
 std::string WavWriter::finish() {
-  if (fd_ < 0) return "";
-  const bool failed_before = failed_;
-  if (!failed_) flush();
-  const int close_error = close_output(fd_);
-  if (close_error != 0 && !failed_) {
-    failed_ = true;
-    error_ = system_reason(close_error);
-  }
-  fd_ = -1;
-  return failed_ && !failed_before ? error_ : "";
+  return finish_output(fd_, failed_, error_, [this] { flush(); });
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // program's wait points.
 #include <cstdio>
 
+#include "platform/machine/gf1.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_state.h"
 
@@ -10,7 +11,7 @@ namespace machine {
 
 namespace {
 
-constexpr uint16_t card_base = 0x220;
+constexpr uint16_t card_base = gf1_base_port;
 
 // 0x220..0x22F and 0x320..0x32F: offsets 0x000..0x00F and 0x100..0x10F.
 constexpr bool card_port(uint16_t port) {
