@@ -26,6 +26,7 @@
 #include "display/navigation.h"
 #include "frame/frame.h"
 #include "frame/system_checks.h"
+#include "platform/host/port_trace.h"
 #include "platform/machine/gf1.h"
 #include "player/module_data.h"
 #include "player/player_state.h"
@@ -86,10 +87,8 @@ class Fnv1a {
 // The accesses the host's port trace holds: the card's ports, and writes to
 // the interrupt controller and the timer.
 bool traced(const machine::PortAccess& access) {
-  if (access.port >= 0x220 && access.port <= 0x22F) return true;
-  if (access.port >= 0x320 && access.port <= 0x327) return true;
-  return access.output &&
-         (access.port == 0x20 || access.port == 0x21 || access.port == 0x40 || access.port == 0x43);
+  return host::traced_port(access.output ? host::PortDirection::out : host::PortDirection::in,
+                           access.port);
 }
 
 // A hash for each second of a run, so that a run that moves a golden value
