@@ -235,8 +235,42 @@ TEST(FontSheet, LettersKeepASpacingColumnAndAllGlyphsDiffer) {
     EXPECT_TRUE(shapes.insert(shape).second)
         << "byte " << int{g.byte} << " looks like another glyph";
     if (g.byte >= 0xB0 && g.byte <= 0xDF) continue;
-    for (int y = 0; y < 8; ++y) {
+    // The ogonki of ą and Ą point right into the spacing column, in row 7.
+    const char32_t c = tools::unicode_from_mazovia(g.byte);
+    const int rows = c == U'ą' || c == U'Ą' ? 7 : 8;
+    for (int y = 0; y < rows; ++y) {
       EXPECT_FALSE(g.ink[y][5]) << "byte " << int{g.byte} << " row " << y;
+    }
+  }
+}
+
+const tools::Glyph& glyph_of(const std::vector<tools::Glyph>& glyphs, char32_t c) {
+  const auto it = std::find_if(glyphs.begin(), glyphs.end(), [c](const tools::Glyph& g) {
+    return tools::unicode_from_mazovia(g.byte) == c;
+  });
+  EXPECT_NE(it, glyphs.end()) << tools::describe_char(c);
+  return it == glyphs.end() ? glyphs.front() : *it;
+}
+
+// A letter with an ogonek must not pass for its base letter, nor for a letter
+// whose descender comes down on the same side (the ą that read as g).
+TEST(FontSheet, LettersWithOgonkiDifferFromTheirBaseAndFromDescenders) {
+  const auto glyphs = source_glyphs();
+  const auto distance = [&](char32_t a, char32_t b) {
+    int differing = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        differing += glyph_of(glyphs, a).ink[y][x] != glyph_of(glyphs, b).ink[y][x];
+      }
+    }
+    return differing;
+  };
+  const std::pair<char32_t, char32_t> letters[] = {
+      {U'ą', U'a'}, {U'Ą', U'A'}, {U'ę', U'e'}, {U'Ę', U'E'}};
+  for (const auto& [letter, base] : letters) {
+    for (const char32_t other : {base, U'g', U'q', U'p', U'y'}) {
+      EXPECT_GE(distance(letter, other), 3)
+          << tools::describe_char(letter) << " against " << tools::describe_char(other);
     }
   }
 }

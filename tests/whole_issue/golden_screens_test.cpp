@@ -109,18 +109,18 @@ TEST(GoldenScreens, ContentsAndEntry17FromBothPages) {
   // or the cursor changes them; a failing run prints the new values and the
   // rows where each screen first differs: check the PNGs by eye before
   // updating.
-  constexpr uint64_t contents_golden = 0x60dcdd3d00f3d3d5ULL;
-  constexpr uint64_t article_golden = 0xae64f4dc337fad93ULL;
+  constexpr uint64_t contents_golden = 0x82f3b0b928d5e7aaULL;
+  constexpr uint64_t article_golden = 0xb2237bfabab75385ULL;
   const std::vector<uint32_t> contents_bands = {
       0x46935602, 0xd3fc6f43, 0xe160f465, 0x3cfcd48b, 0x6d1281b3, 0x5bea2165, 0x583141c9,
       0xb9632f46, 0xe8a5f4d9, 0xe732d139, 0x23c82088, 0xcbb25615, 0xbfdfe371, 0x50a37ca5,
-      0x70d3747c, 0x374e9647, 0x4065845e, 0xabc0c76d, 0x7895c3cc, 0xf8600708, 0x3616a9da,
+      0x7871b2b8, 0x374e9647, 0x4065845e, 0xabc0c76d, 0x7895c3cc, 0xf8600708, 0x3616a9da,
       0xd23b88d8, 0xbaa11bdd, 0x3419d140, 0xf5d0f23b};
   const std::vector<uint32_t> article_bands = {
       0x46935602, 0xd3fc6f43, 0xe160f465, 0x3cfcd48b, 0x6d1281b3, 0x5bea2165, 0x583141c9,
-      0x96f165e8, 0x30fe6ac5, 0x356e9c4f, 0x164bebf5, 0x72707372, 0xdc3593c0, 0xb035eef2,
-      0x5131ef1f, 0x89318a27, 0x528a45d2, 0xa97fe975, 0xc636ce5b, 0xfba9f1a9, 0xff1673ca,
-      0x698f71f1, 0x01816804, 0xb46935fd, 0xf8bbc71f};
+      0x96f165e8, 0x30fe6ac5, 0x356e9c4f, 0x164bebf5, 0x72707372, 0xdc3593c0, 0xb2c3f380,
+      0x5131ef1f, 0x89318a27, 0x528a45d2, 0xa97fe975, 0xc636ce5b, 0x7f14ca06, 0x4b9f6d5c,
+      0xb54c90f0, 0xef8293b5, 0xf49a84d8, 0xf8bbc71f};
   EXPECT_EQ(fnv1a(shots.contents.rgb), contents_golden)
       << std::hex << "contents page 0: 0x" << fnv1a(shots.contents.rgb);
   EXPECT_EQ(fnv1a(shots.from_page_0.rgb), article_golden)
