@@ -3,8 +3,8 @@
 // card at 0x220, with one clock for sound and time.
 //
 // The hosts build it from a MachineConfig, hook their outputs into it, feed
-// it input and drive its time. The platform layer (platform/*.cpp) calls the
-// processor and the services of the one Machine installed for the current
+// it input and drive its time. The platform layer (platform/hosted/*.cpp) calls
+// the processor and the services of the one Machine installed for the current
 // scope (platform/installed_machine.h).
 //
 // Time. Machine time counts ticks (ticks_per_second in sound_card.h). It moves
