@@ -10,7 +10,8 @@
 #   thin     platform/*.h: the thin calls, the only way down to the machine
 #   system   frame/, display/, player/ and content/'s headers (+ thin)
 #   machine  platform/machine/, the emulated PC (+ thin, whose types it serves)
-#   host     platform/host/, the hosts around the machine
+#   host     platform/host/, the hosts around the machine, and the screen
+#            fields their keys aim at (display/screen_fields.h)
 #   installed  platform/installed_machine.h: the hosted build's binding of
 #            the thin calls to a machine, for the thin calls' bodies and the
 #            hosts (a DOS build has none)
@@ -55,7 +56,7 @@ dm_include_view(system
 target_link_libraries(dm_view_system INTERFACE dm_view_thin)
 dm_include_view(machine platform/machine)
 target_link_libraries(dm_view_machine INTERFACE dm_view_thin)
-dm_include_view(host platform/host content/mazovia.h)
+dm_include_view(host platform/host content/mazovia.h display/screen_fields.h)
 dm_include_view(installed platform/installed_machine.h)
 dm_include_view(entry frame/frame.h frame/messages.h)
 dm_include_view(tools

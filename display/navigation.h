@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "display/screen_fields.h"
 #include "platform/mouse.h"
 
 namespace display {
@@ -15,20 +16,6 @@ struct PageVariables {
   uint16_t article_last_page = 1;
 };
 extern PageVariables page_variables;
-
-// A screen field, bounds inclusive.
-struct ScreenField {
-  uint16_t x_min;
-  uint16_t x_max;
-  uint16_t y_min;
-  uint16_t y_max;
-  constexpr bool contains(uint16_t x, uint16_t y) const {
-    return x >= x_min && x <= x_max && y >= y_min && y <= y_max;
-  }
-};
-inline constexpr ScreenField prev_arrow_field{2, 21, 78, 110};
-inline constexpr ScreenField next_arrow_field{2, 21, 138, 170};
-inline constexpr ScreenField contents_area{42, 304, 57, 195};
 
 enum class MouseButton : uint16_t {
   left = 0x01,

@@ -1,7 +1,9 @@
 // The program's DOS console output on the host's standard output.
 //
 // On a pipe or a file the bytes go out unchanged. On a terminal each byte is
-// shown as its code page 437 glyph in UTF-8, as a PC's text screen shows it;
+// shown in UTF-8 as its glyph in Mazovia, the code page of the magazine's own
+// text and of a Polish PC of its day (code page 437's layout with the Polish
+// letters: the farewell's 0x9C is "Ł", where code page 437 has a pound sign);
 // only the bytes the DOS console acts on (BEL, BS, TAB, LF, CR) stay controls.
 //
 // Each of the program's prints is written at once. A console that cannot be
@@ -17,10 +19,10 @@
 
 namespace host {
 
-// The glyph of a code page 437 byte as UTF-8 (the control bytes named above
-// map to themselves, NUL to a space).
-std::string cp437_to_utf8(uint8_t byte);
-std::string cp437_to_utf8(std::span<const uint8_t> bytes);
+// The glyph of a Mazovia byte as UTF-8 (the control bytes named above map to
+// themselves, NUL to a space).
+std::string mazovia_to_utf8(uint8_t byte);
+std::string mazovia_to_utf8(std::span<const uint8_t> bytes);
 
 class Console {
  public:

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/host/keys.h"
 #include "platform/machine/machine.h"
 
 namespace host {
@@ -61,8 +62,7 @@ constexpr OptionInfo option_table[] = {
     {"--free-memory", Kind::value, "PARAGRAPHS",
      "free conventional memory at start, decimal or 0x-hexadecimal"},
     {"--scale", Kind::value, "N",
-     "window size at start, N times 320 x 240: 1 to 16, default 3, at most "
-     "what fits the desktop"},
+     "window size, N x 320 x 240: 1 to 16, default 3, at most the desktop"},
     {"--fullscreen", Kind::flag, "", "start in a full-screen window"},
 };
 
@@ -238,7 +238,9 @@ std::string help_text() {
       "                                the magazine; held about a quarter "
       "second on\n"
       "                                an article, back and then the end\n"
-      "in the window:\n"
+      "in the window (its keys click the mouse; the PC's own keyboard stays "
+      "masked):\n" +
+      key_help(32) +
       "  Alt+Enter                     full screen on or off\n"
       "  F12                           save the screen as tormiel-NNN.png in "
       "the current folder\n"

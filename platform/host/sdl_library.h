@@ -11,42 +11,43 @@
 namespace host {
 
 // The SDL functions the window host uses, without their SDL_ prefix.
-// One entry a line (clang-format would reflow the list at every run).
+// One entry a line, kept so (clang-format would stack them).
 // clang-format off
 #define DM_SDL_FUNCTIONS(X) \
-  X(GetError) \
-  X(SetHint) \
-  X(InitSubSystem) \
-  X(QuitSubSystem) \
-  X(GetCurrentVideoDriver) \
+  X(GetError)               \
+  X(SetHint)                \
+  X(InitSubSystem)          \
+  X(QuitSubSystem)          \
+  X(GetCurrentVideoDriver)  \
   X(GetDisplayUsableBounds) \
-  X(CreateWindow) \
-  X(DestroyWindow) \
-  X(GetWindowSize) \
-  X(GetWindowFlags) \
-  X(SetWindowFullscreen) \
-  X(ShowCursor) \
-  X(StopTextInput) \
-  X(CreateRenderer) \
-  X(DestroyRenderer) \
-  X(GetRendererOutputSize) \
-  X(SetRenderDrawColor) \
-  X(RenderClear) \
-  X(RenderCopy) \
-  X(RenderPresent) \
-  X(CreateTexture) \
-  X(DestroyTexture) \
-  X(UpdateTexture) \
-  X(PollEvent) \
-  X(WaitEventTimeout) \
-  X(PushEvent) \
-  X(OpenAudioDevice) \
-  X(PauseAudioDevice) \
-  X(CloseAudioDevice) \
-  X(NewAudioStream) \
-  X(FreeAudioStream) \
-  X(AudioStreamPut) \
-  X(AudioStreamGet) \
+  X(CreateWindow)           \
+  X(DestroyWindow)          \
+  X(GetWindowSize)          \
+  X(GetWindowFlags)         \
+  X(SetWindowFullscreen)    \
+  X(ShowCursor)             \
+  X(StopTextInput)          \
+  X(CreateRenderer)         \
+  X(DestroyRenderer)        \
+  X(GetRendererOutputSize)  \
+  X(SetRenderDrawColor)     \
+  X(RenderClear)            \
+  X(RenderCopy)             \
+  X(RenderPresent)          \
+  X(CreateTexture)          \
+  X(DestroyTexture)         \
+  X(UpdateTexture)          \
+  X(PollEvent)              \
+  X(WaitEventTimeout)       \
+  X(PushEvent)              \
+  X(GetKeyName)             \
+  X(OpenAudioDevice)        \
+  X(PauseAudioDevice)       \
+  X(CloseAudioDevice)       \
+  X(NewAudioStream)         \
+  X(FreeAudioStream)        \
+  X(AudioStreamPut)         \
+  X(AudioStreamGet)         \
   X(AudioStreamAvailable)
 // clang-format on
 

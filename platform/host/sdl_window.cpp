@@ -79,7 +79,7 @@ std::string SdlWindow::open(int scale, bool fullscreen) {
       s.CreateWindow("TORMIEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                      screen_width * scale, 240 * scale, flags);
   if (window_ == nullptr) return std::string("no window: ") + s.GetError();
-  // The keyboard does nothing but the host's own two keys: no text input.
+  // The keyboard gives no text, only the host's keys.
   s.StopTextInput();
   renderer_ = s.CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) return std::string("no renderer: ") + s.GetError();
@@ -123,6 +123,7 @@ const WindowInput& SdlWindow::poll(int timeout_ms) {
   input_.moved = false;
   input_.redraw = false;
   input_.screenshots = 0;
+  input_.keys.clear();
   input_.button_changes.clear();
   SDL_Event event;
   bool have = timeout_ms > 0 ? s.WaitEventTimeout(&event, timeout_ms) == 1
@@ -142,6 +143,11 @@ const WindowInput& SdlWindow::poll(int timeout_ms) {
         if (event.key.repeat != 0) break;
         if (is_alt_enter(event.key)) toggle_fullscreen();
         if (event.key.keysym.sym == SDLK_F12) ++input_.screenshots;
+        if ((event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0)
+          break;
+        if (const auto action =
+                window_key_action(s.GetKeyName(event.key.keysym.sym)))
+          input_.keys.push_back(*action);
         break;
       case SDL_MOUSEMOTION: {
         int width = 0, height = 0;

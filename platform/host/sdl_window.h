@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/keys.h"
 #include "platform/host/window_geometry.h"
 
 struct SDL_Window;
@@ -27,8 +28,9 @@ struct WindowInput {
   // The button word after each press and release, in the order they came, so
   // that a press and its release between two polls both reach the machine.
   std::vector<uint16_t> button_changes;
-  bool redraw = false;  // the window was exposed, resized or toggled
-  int screenshots = 0;  // times the screenshot key was pressed
+  bool redraw = false;          // the window was exposed, resized or toggled
+  int screenshots = 0;          // times the screenshot key was pressed
+  std::vector<KeyAction> keys;  // the keys of keys.h pressed, in order
 };
 
 class SdlWindow {
@@ -45,7 +47,9 @@ class SdlWindow {
   // 320 x 200 pixels of 0xAARRGGBB.
   void present(const uint32_t* argb);
   // Handles the pending window events, first waiting up to `timeout_ms` for
-  // one (0: no wait). Alt+Enter switches full screen on or off here. The
+  // one (0: no wait). Alt+Enter switches full screen on or off here; the
+  // keys of keys.h (without Ctrl, Alt or the system key, and not their
+  // repeats) are handed over. The
   // button word and position keep their values between calls; the rest
   // tells of this call only.
   const WindowInput& poll(int timeout_ms = 0);

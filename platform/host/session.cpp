@@ -38,6 +38,10 @@ Session::Session(const Options& options, std::vector<MouseEvent> mouse_events)
                     console_.error() + "; the rest of it is dropped");
     }
   });
+  machine_.set_service_observer([this](const machine::ServiceCall& call) {
+    if (call.interrupt == 0x33 && call.ax == 0x0003)
+      mouse_.before_read(machine_.frames());
+  });
   apply_mouse_events(0);
 }
 
@@ -117,8 +121,12 @@ void Session::check_signals() {
 
 void Session::set_window_buttons(uint16_t buttons) {
   window_buttons_ = buttons;
-  machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
+  mouse_.set_buttons(script_buttons_ | window_buttons_);
 }
+
+void Session::move_pointer(int x, int y) { mouse_.move_pointer(x, y); }
+
+void Session::press_key(KeyAction action) { mouse_.press(action); }
 
 void Session::apply_mouse_events(uint64_t frame) {
   // Each press and release on its own, so that the driver sees a press and
@@ -128,15 +136,15 @@ void Session::apply_mouse_events(uint64_t frame) {
     const MouseEvent& event = mouse_events_[next_mouse_event_++];
     switch (event.action) {
       case MouseAction::move:
-        machine_.set_mouse_position(event.x, event.y);
+        mouse_.move_pointer(event.x, event.y);
         break;
       case MouseAction::press:
         script_buttons_ |= button_bit(event.button);
-        machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
+        mouse_.set_buttons(script_buttons_ | window_buttons_);
         break;
       case MouseAction::release:
         script_buttons_ &= static_cast<uint16_t>(~button_bit(event.button));
-        machine_.set_mouse_buttons(script_buttons_ | window_buttons_);
+        mouse_.set_buttons(script_buttons_ | window_buttons_);
         break;
     }
   }

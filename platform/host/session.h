@@ -13,6 +13,7 @@
 
 #include "platform/host/console.h"
 #include "platform/host/host.h"
+#include "platform/host/key_mouse.h"
 #include "platform/host/mouse_script.h"
 #include "platform/host/options.h"
 #include "platform/host/port_trace.h"
@@ -42,6 +43,10 @@ class Session {
   // The window's buttons, held together with the script's; call it at every
   // press and release.
   void set_window_buttons(uint16_t buttons);
+  // The window's pointer, in screen pixels.
+  void move_pointer(int x, int y);
+  // A key of keys.h, as a click of the emulated mouse.
+  void press_key(KeyAction action);
 
   // --record-audio: creates the file, at the card's rate (the headless host,
   // before the program runs); then the card's output, frame by frame.
@@ -77,6 +82,7 @@ class Session {
   uint16_t window_buttons_ = 0;
   machine::Machine machine_;
   machine::Installer installer_;
+  KeyMouse mouse_{machine_};
   Console console_;
   PortTrace trace_;
   WavWriter recording_;

@@ -67,12 +67,12 @@ class WindowClock final : public machine::VideoClock {
 
   void handle_input(int timeout_ms) {
     const WindowInput& input = window_.poll(timeout_ms);
-    if (input.moved)
-      session_.machine().set_mouse_position(input.position.x, input.position.y);
+    if (input.moved) session_.move_pointer(input.position.x, input.position.y);
     // Every press and release on its own: the machine's driver keeps a press
     // for the program's next read even when its release came with it.
     for (const uint16_t buttons : input.button_changes)
       session_.set_window_buttons(buttons);
+    for (const KeyAction key : input.keys) session_.press_key(key);
     if (input.redraw) redraw_ = true;
     for (int i = 0; i < input.screenshots; ++i) save_screenshot();
     if (input.close && !session_.machine().switched_off())

@@ -198,6 +198,10 @@ void Machine::set_mouse_buttons(uint16_t buttons) {
   BusGuard guard(*state_);
   state_->mouse.set_buttons(buttons);
 }
+Machine::MousePosition Machine::mouse_position() const {
+  BusGuard guard(*state_);
+  return {state_->mouse.x(), state_->mouse.y()};
+}
 void Machine::press_key(uint8_t scan_code) {
   {
     BusGuard guard(*state_);

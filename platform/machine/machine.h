@@ -191,6 +191,12 @@ class Machine {
   // press and release in the order they came: a press released before the
   // program's next read of the buttons still shows in that read.
   void set_mouse_buttons(uint16_t buttons);
+  // Where the driver's cursor is now (the next read's x and y).
+  struct MousePosition {
+    int x = 0;
+    int y = 0;
+  };
+  MousePosition mouse_position() const;
   // A key press: IRQ 1 (nothing reaches the program while it is masked).
   void press_key(uint8_t scan_code);
   uint32_t keys_received() const;  // key presses the BIOS handler took

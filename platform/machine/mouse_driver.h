@@ -30,6 +30,8 @@ class MouseDriver {
   void move(int dx, int dy) { set_position(x_ + dx, y_ + dy); }
   // The host's buttons now; call it at every press and release, in order.
   void set_buttons(uint16_t buttons);
+  int x() const { return x_; }
+  int y() const { return y_; }
 
  private:
   uint16_t button_count_;

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/host/keys.h"
+
 namespace host {
 namespace {
 
@@ -121,6 +123,9 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
     const size_t at = help.find(std::string("\n  ") + name + " ");
     EXPECT_NE(at, std::string::npos) << name;
   }
+  // The window's keys, each named.
+  for (const KeyBinding& key : key_bindings)
+    EXPECT_NE(help.find(std::string(key.window_key)), std::string::npos) << key.window_key;
   // Where the music comes from, and what the exit statuses mean.
   EXPECT_NE(help.find("tormiel.mo4 of the current folder"), std::string::npos);
   for (const char* status : {"1 no display", "2 a bad option", "3 an output"})

@@ -190,17 +190,37 @@ TEST(RunReport, JsonHasEveryField) {
   EXPECT_EQ(write_report("/dev/full", {}), "No space left on device");
 }
 
-TEST(Console, TerminalShowsCodePage437Glyphs) {
+TEST(Console, TerminalShowsMazoviaGlyphs) {
   struct Case {
     uint8_t byte;
     const char* utf8;
   };
   const Case cases[] = {
-      {'A', "A"},       {0x0A, "\n"},     {0x0D, "\r"},     {0x09, "\t"},     {0x00, " "},
-      {0x01, "\u263A"}, {0x1F, "\u25BC"}, {0x7F, "\u2302"}, {0x80, "\u00C7"}, {0x9C, "\u00A3"},
-      {0xB3, "\u2502"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+      {'A', "A"},
+      {0x0A, "\n"},
+      {0x0D, "\r"},
+      {0x09, "\t"},
+      {0x00, " "},
+      {0x07, "\a"},
+      {0x08, "\b"},
+      {0x01, "\u263A"},
+      {0x1F, "\u25BC"},
+      {0x7F, "\u2302"},
+      {0x80, "\u00C7"},
+      {0xB3, "\u2502"},
+      {0xDB, "\u2588"},
+      {0xE1, "\u00DF"},
+      {0xFE, "\u25A0"},
+      {0xFF, "\u00A0"},
+      // The Polish letters where code page 437 has others: the farewell's
+      // 0x9C is the letter, not a pound sign.
+      {0x9C, "\u0141"},
+      {0x86, "\u0105"},
+      {0xA5, "\u0143"},
+      {0x8F, "\u0104"},
+      {0xA7, "\u017C"},
   };
-  for (const Case& c : cases) EXPECT_EQ(cp437_to_utf8(c.byte), c.utf8) << int(c.byte);
+  for (const Case& c : cases) EXPECT_EQ(mazovia_to_utf8(c.byte), c.utf8) << int(c.byte);
 }
 
 TEST(Console, PipeGetsTheBytesUnchangedAndTerminalTheGlyphs) {
@@ -215,7 +235,7 @@ TEST(Console, PipeGetsTheBytesUnchangedAndTerminalTheGlyphs) {
     const size_t n = std::fread(buffer, 1, sizeof buffer, file);
     std::fclose(file);
     const std::string got(buffer, n);
-    EXPECT_EQ(got, translate ? "Wroc\u00A3aw\n\r"
+    EXPECT_EQ(got, translate ? "Wroc\u0141aw\n\r"
                              : std::string(reinterpret_cast<const char*>(text), sizeof text));
   }
 }

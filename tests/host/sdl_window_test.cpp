@@ -32,10 +32,11 @@ class OffscreenWindow : public ::testing::Test {
     event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     ASSERT_EQ(sdl().PushEvent(&event), 1);
   }
-  static void push_key(SDL_Keycode key, Uint16 modifiers) {
+  static void push_key(SDL_Keycode key, Uint16 modifiers, Uint8 repeat = 0) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.state = SDL_PRESSED;
+    event.key.repeat = repeat;
     event.key.keysym.sym = key;
     event.key.keysym.mod = modifiers;
     ASSERT_EQ(sdl().PushEvent(&event), 1);
@@ -73,6 +74,25 @@ TEST_F(OffscreenWindow, AltEnterTogglesFullScreenAndF12AsksForScreenshots) {
   push_key(SDLK_KP_ENTER, KMOD_RALT);
   EXPECT_EQ(window_.poll().screenshots, 0);
   EXPECT_FALSE(window_.fullscreen());
+}
+
+TEST_F(OffscreenWindow, TheKeysThatClickAreHandedOverInOrder) {
+  push_key(SDLK_RIGHT, KMOD_NONE);
+  push_key(SDLK_RIGHT, KMOD_NONE, 1);  // a repeat
+  push_key(SDLK_PAGEUP, KMOD_NONE);
+  push_key(SDLK_LEFT, KMOD_LALT);  // a window manager's key
+  push_key(SDLK_SPACE, KMOD_LSHIFT);
+  push_key(SDLK_ESCAPE, KMOD_NONE);
+  push_key(SDLK_BACKSPACE, KMOD_NONE);
+  push_key(SDLK_PAGEDOWN, KMOD_LCTRL);
+  push_key(SDLK_a, KMOD_NONE);
+  push_key(SDLK_LEFT, KMOD_NONE);
+  push_key(SDLK_PAGEDOWN, KMOD_NONE);
+  EXPECT_EQ(window_.poll().keys,
+            (std::vector<KeyAction>{KeyAction::next_page, KeyAction::previous_page,
+                                    KeyAction::next_page, KeyAction::back, KeyAction::back,
+                                    KeyAction::previous_page, KeyAction::next_page}));
+  EXPECT_TRUE(window_.poll().keys.empty());
 }
 
 TEST(SdlLibrary, AMissingOrForeignLibraryIsOneClearLine) {

@@ -17,8 +17,45 @@
 namespace host::test {
 namespace {
 
-// The window host's tests, each on the suite's private X server.
-class XvfbTest : public WithXvfb<> {};
+// The window's host class, with what the window shows (read back from the X
+// server, through the letterbox) against a headless screenshot.
+class XvfbTest : public WithXvfb<> {
+ protected:
+  // Pixels of the picture that differ from `expected`; -1: no window to read.
+  static int differing_pixels(const PngImage& expected) {
+    WindowPixels shown;
+    if (!x11_capture_window(display(), window_title, shown)) return -1;
+    const Rect picture = letterbox(shown.width, shown.height);
+    if (picture.width <= 0) return -1;
+    int differing = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const int wx = picture.x + (2 * x + 1) * picture.width / 640;
+        const int wy = picture.y + (2 * y + 1) * picture.height / 400;
+        const size_t w = (static_cast<size_t>(wy) * shown.width + wx) * 3;
+        const size_t e = (static_cast<size_t>(y) * 320 + x) * 3;
+        differing += shown.rgb[w] != expected.rgb[e] || shown.rgb[w + 1] != expected.rgb[e + 1] ||
+                     shown.rgb[w + 2] != expected.rgb[e + 2];
+      }
+    }
+    return differing;
+  }
+  // The X pointer may rest over the window, so the cursor may stand elsewhere
+  // than in the headless run: two 10 x 10 sprites' worth of pixels may differ.
+  static ::testing::AssertionResult wait_until_shown(Child& window, const PngImage& expected,
+                                                     const std::string& what) {
+    int differing = -1;
+    const bool shown = wait_until(
+        window, what,
+        [&] {
+          differing = differing_pixels(expected);
+          return differing >= 0 && differing <= 200;
+        },
+        wait_ms, 50);
+    if (shown) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixels differing at the last look: " << differing;
+  }
+};
 
 TEST_F(XvfbTest, WindowShowsTheSameScreenAsTheHeadlessHost) {
   const auto script = scratch("window.mouse");
@@ -69,36 +106,51 @@ TEST_F(XvfbTest, WindowShowsTheContentsPageAsTheHeadlessHostDoes) {
 
   Child window({DISKMAG_PATH, "--scale", "2"}, window_environment());
   ASSERT_TRUE(wait_for_window(window));
-  // Start-up and the 17 frames of the reveal take well under a second. The
-  // X pointer may rest over the window, so the cursor may stand elsewhere
-  // than in the headless run: two 10 x 10 sprites' worth of pixels may differ.
-  int differing = -1;
-  const auto shows_contents = [&] {
-    WindowPixels shown;
-    if (!x11_capture_window(display(), window_title, shown)) return false;
-    const Rect picture = letterbox(shown.width, shown.height);
-    if (picture.width <= 0) return false;
-    differing = 0;
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        const int wx = picture.x + (2 * x + 1) * picture.width / 640;
-        const int wy = picture.y + (2 * y + 1) * picture.height / 400;
-        const size_t w = (static_cast<size_t>(wy) * shown.width + wx) * 3;
-        const size_t e = (static_cast<size_t>(y) * 320 + x) * 3;
-        differing += shown.rgb[w] != expected.rgb[e] || shown.rgb[w + 1] != expected.rgb[e + 1] ||
-                     shown.rgb[w + 2] != expected.rgb[e + 2];
-      }
-    }
-    return differing <= 200;
-  };
-  EXPECT_TRUE(
-      wait_until(window, "the contents page as headless shows it", shows_contents, wait_ms, 50))
-      << "pixels differing at the last look: " << differing;
+  // Start-up and the 17 frames of the reveal take well under a second.
+  EXPECT_TRUE(wait_until_shown(window, expected, "the contents page as headless shows it"));
   EXPECT_TRUE(close_window(window));
   const Finished ended = window.wait();
   EXPECT_EQ(ended.status, 0) << ended;
   EXPECT_EQ(ended.out, headless.out);
 }
+// The window's keys click the emulated mouse: Right the lower arrow (contents
+// page 1), PageUp the upper one (page 0 again), Escape the right button,
+// which on the contents ends the magazine. The cursor is back where it was
+// after each.
+TEST_F(XvfbTest, KeysTurnThePagesAndEscapeEndsTheMagazine) {
+  const auto script = scratch("keys.mouse");
+  write_text(script, "45 move 11 154\n46 press left\n48 release left\n49 move 165 120\n");
+  const auto page_0 = scratch("keys-0.png"), page_1 = scratch("keys-1.png");
+  const Finished headless = run_child({DISKMAG_PATH, "--headless", "--frames", "100", "--mouse",
+                                       script.string(), "--screenshot", "44:" + page_0.string(),
+                                       "--screenshot", "100:" + page_1.string()});
+  ASSERT_EQ(headless.status, 0) << headless;
+  const PngImage contents_0 = read_png(page_0.string()), contents_1 = read_png(page_1.string());
+  ASSERT_EQ(contents_0.error, "");
+  ASSERT_EQ(contents_1.error, "");
+
+  const auto report = scratch("keys.json");
+  Child window({DISKMAG_PATH, "--scale", "2", "--report", report.string()}, window_environment());
+  ASSERT_TRUE(wait_for_window(window));
+  ASSERT_TRUE(wait_until_shown(window, contents_0, "contents page 0"));
+  const auto press = [&](const char* key) {
+    return wait_until(
+        window, std::string("the key ") + key,
+        [&] { return x11_press_key(display(), window_title, key); }, wait_ms, 20);
+  };
+  ASSERT_TRUE(press("Right"));
+  ASSERT_TRUE(wait_until_shown(window, contents_1, "contents page 1 after Right"));
+  ASSERT_TRUE(press("Prior"));  // PageUp
+  ASSERT_TRUE(wait_until_shown(window, contents_0, "contents page 0 after PageUp"));
+  ASSERT_TRUE(press("Escape"));
+  const Finished ended = window.wait();
+  EXPECT_EQ(ended.status, 0) << ended;
+  EXPECT_EQ(report_ended(read_file(report.string())), "exit") << ended;
+  // The start-up's lines, then the farewell.
+  EXPECT_EQ(ended.out.substr(0, headless.out.size()), headless.out);
+  EXPECT_NE(ended.out.find("BRENVOLT rules", headless.out.size()), std::string::npos) << ended;
+}
+
 TEST_F(XvfbTest, WithoutAnAudioDeviceTheTimerFollowsTheWallClock) {
   const auto report = scratch("silent.json");
   const auto started = std::chrono::steady_clock::now();

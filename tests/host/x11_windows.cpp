@@ -178,6 +178,31 @@ bool x11_close_window(const std::string& display, const std::string& title) {
       .has_value();
 }
 
+bool x11_press_key(const std::string& display, const std::string& title,
+                   const std::string& keysym) {
+  return with_display(display,
+                      [&](Display* x) -> Answer {
+                        const Window window = find_window(x, DefaultRootWindow(x), title);
+                        const KeySym symbol = XStringToKeysym(keysym.c_str());
+                        if (window == 0 || symbol == NoSymbol) return std::nullopt;
+                        XEvent event{};
+                        event.xkey.display = x;
+                        event.xkey.window = window;
+                        event.xkey.root = DefaultRootWindow(x);
+                        event.xkey.time = CurrentTime;
+                        event.xkey.same_screen = True;
+                        event.xkey.keycode = XKeysymToKeycode(x, symbol);
+                        for (const int type : {KeyPress, KeyRelease}) {
+                          event.xkey.type = type;
+                          XSendEvent(x, window, True,
+                                     type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+                        }
+                        XSync(x, False);
+                        return "";
+                      })
+      .has_value();
+}
+
 bool x11_capture_window(const std::string& display, const std::string& title,
                         WindowPixels& pixels) {
   const Answer bytes = with_display(display, [&](Display* x) { return capture(x, title); });

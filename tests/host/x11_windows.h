@@ -22,6 +22,11 @@ bool x11_window_exists(const std::string& display, const std::string& title);
 // Sends WM_DELETE_WINDOW; false when no such window is there.
 bool x11_close_window(const std::string& display, const std::string& title);
 
+// Sends the window a press and a release of the key named `keysym` (X's
+// names: "Right", "Prior", "space"), as the server would on a key stroke;
+// false when no such window is there.
+bool x11_press_key(const std::string& display, const std::string& title, const std::string& keysym);
+
 // What the window shows now, as 8-bit red, green, blue, row by row; false
 // when no such window is there or it cannot be read.
 struct WindowPixels {

@@ -9,7 +9,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 const {
   DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus, waitForPicture, headlessScreens,
-  expectScreen, click, outputPeak, brief,
+  expectScreen, click, outputPeak, brief, measureRates,
 } = require('./support');
 
 const PAGE_BYTES_LIMIT = 1.5e6;
@@ -147,7 +147,8 @@ test('the page reads as the headless host shows, and ends with the farewell', as
     const ended = await waitForStatus(page, 'the end of the run', (s) => s.state === 'ended');
     assert.equal(ended.exitCode, 0);
     assert.equal(ended.mode, 0x03);
-    assert.equal(ended.text, 'Remember, BRENVOLT rules !!!\n15-04-1995 Wroc\u00a3aw');
+    // The console's bytes in Mazovia: 0x9C is the Polish letter.
+    assert.equal(ended.text, 'Remember, BRENVOLT rules !!!\n15-04-1995 Wroc\u0141aw');
     assert.equal(await page.locator('#text').isVisible(), true);
 
     // What the page loaded, all of it from the folder.
@@ -170,18 +171,7 @@ test('time and music follow the sound, not the animation frames (a background ta
   try {
     await waitForStatus(page, 'the magazine running', (s) => s.mode === 0x13 && s.frames > 20);
     assert.ok(await outputPeak(page, 1000) > 0.01, 'no sound reached the output');
-    const rate = await page.evaluate(async () => {
-      const first = [performance.now(), window.diskmag.status()];
-      await new Promise((resolve) => setTimeout(resolve, 6000));
-      const last = [performance.now(), window.diskmag.status()];
-      const seconds = (last[0] - first[0]) / 1000;
-      return {
-        seconds,
-        interrupts: (last[1].timerInterrupts - first[1].timerInterrupts) / seconds,
-        frames: (last[1].frames - first[1].frames) / seconds,
-        underruns: last[1].underruns - first[1].underruns,
-      };
-    });
+    const rate = await page.evaluate(measureRates, 6000);
     assert.ok(Math.abs(rate.interrupts - 1000) <= 5,
               `timer interrupts a second: ${JSON.stringify(rate)}`);
     assert.ok(Math.abs(rate.frames - 70.086) <= 1, `retraces a second: ${JSON.stringify(rate)}`);

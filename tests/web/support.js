@@ -215,11 +215,9 @@ function pagePoint(box, x, y) {
   return { x: box.x + (x + 0.5) * box.width / 320, y: box.y + (y + 0.5) * box.height / 200 };
 }
 
-// The canvas as shown, sampled at the centre of each of its 320 x 200
-// pixels, against a headless screenshot.
-async function expectScreen(page, expected, what) {
-  const box = await canvasBox(page);
-  const shot = PNG.sync.read(await page.screenshot({ clip: box }));
+// A picture of the canvas as shown (a PNG of its box), sampled at the
+// centre of each of its 320 x 200 pixels, against a headless screenshot.
+function expectPicture(shot, expected, what) {
   const mismatches = [];
   for (let y = 0; y < 200; ++y) {
     for (let x = 0; x < 320; ++x) {
@@ -237,6 +235,11 @@ async function expectScreen(page, expected, what) {
                `first ${JSON.stringify(mismatches.slice(0, 5))}`);
 }
 
+async function expectScreen(page, expected, what) {
+  const box = await canvasBox(page);
+  expectPicture(PNG.sync.read(await page.screenshot({ clip: box })), expected, what);
+}
+
 // Holds `button` at screen pixel (x, y) until the program's main loop has
 // polled the mouse with it held, then lets go: one action, as a short click
 // makes it. Returns the program's reads of the mouse before the press.
@@ -251,6 +254,23 @@ async function click(page, x, y, button = 'left') {
                       (s) => s.mousePolls >= held.mousePolls + 2 || s.state !== 'running');
   await page.mouse.up({ button });
   return held.mousePolls;
+}
+
+// Run in the page: machine time against the page's clock over `ms`, timer
+// interrupts and retraces a second, drop-outs, and the clock before and
+// after. (Given to playwright's evaluate, or as text to Firefox's.)
+async function measureRates(ms) {
+  const first = [performance.now(), window.diskmag.status()];
+  await new Promise((resolve) => setTimeout(resolve, ms));
+  const last = [performance.now(), window.diskmag.status()];
+  const seconds = (last[0] - first[0]) / 1000;
+  return {
+    seconds,
+    interrupts: (last[1].timerInterrupts - first[1].timerInterrupts) / seconds,
+    frames: (last[1].frames - first[1].frames) / seconds,
+    underruns: last[1].underruns - first[1].underruns,
+    clocks: [first[1].clock, last[1].clock],
+  };
 }
 
 // The loudest sample the page's output carried over `ms`.
@@ -271,5 +291,6 @@ function outputPeak(page, ms) {
 
 module.exports = {
   DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
-  waitForPicture, headlessScreens, expectScreen, click, outputPeak, brief,
+  waitForPicture, headlessScreens, expectScreen, expectPicture, click, outputPeak, brief,
+  serveFolder, measureRates,
 };

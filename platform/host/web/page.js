@@ -19,11 +19,18 @@
   // How long the start-up's console lines stay before mode 13h replaces them.
   const TEXT_HOLD_MS = 400;
   const MODULE_FILE = 'tormiel.mo4';
+  // How long the audio output may keep from asking for sound, at a start and
+  // later, before the machine's time follows the wall clock instead.
+  const SOUND_START_MS = 500;
+  const SOUND_GAP_MS = 1000;
 
   const screen = document.getElementById('screen');
   const canvas = document.getElementById('picture');
   const textView = document.getElementById('text');
   const overlay = document.getElementById('overlay');
+  const soundNotice = document.getElementById('sound-notice');
+  const keys = document.getElementById('keys');
+  const keyHelp = document.getElementById('key-help');
   const context2d = canvas.getContext('2d', { alpha: false });
   const picture = context2d.createImageData(SCREEN_WIDTH, SCREEN_HEIGHT);
 
@@ -112,6 +119,39 @@
 
   const textScreen = new TextScreen(textView);
 
+  // One line at the page's foot while the magazine runs silent for want of
+  // a working audio output.
+  function showSoundNotice(silent) {
+    soundNotice.textContent = 'No sound: the browser\'s audio output does not start ' +
+      '(no sound device, or sound refused); the magazine runs silent.';
+    soundNotice.classList.toggle('shown', silent);
+  }
+
+  // The keys, from the machine's own table: "KEYS\tMEANING" lines.
+  function showKeyHelp(text) {
+    if (!text || keyHelp.childElementCount > 0) return;
+    for (const line of text.trim().split('\n')) {
+      const [names, meaning] = line.split('\t');
+      const row = document.createElement('div');
+      const name = document.createElement('kbd');
+      name.textContent = names;
+      row.append(name, ` ${meaning}`);
+      keyHelp.append(row);
+    }
+    keys.classList.add('filled');
+    placeKeyHelp();
+  }
+
+  // The help's corner lies beside the picture, unless the window is 4:3: it
+  // never covers the picture unless the reader opened it.
+  function placeKeyHelp() {
+    keys.classList.remove('covering');
+    const s = screen.getBoundingClientRect();
+    const k = keys.getBoundingClientRect();
+    const covers = k.left < s.right && k.right > s.left && k.top < s.bottom && k.bottom > s.top;
+    keys.classList.toggle('covering', covers && !keys.open);
+  }
+
   function showMode(mode) {
     screen.classList.toggle('graphics', mode === 0x13);
   }
@@ -130,7 +170,11 @@
 
   // An AudioWorklet that asks this thread for blocks; without one (an old
   // browser, or a page not served over https or from localhost) the machine's
-  // time follows the wall clock and the magazine runs silent.
+  // time follows the wall clock and the magazine runs silent. So it does
+  // while the audio context does not run (no output device, sound refused):
+  // when the worklet has not asked for sound shortly after a start, blocks
+  // are rendered on the wall clock at the same rate and dropped, and the
+  // worklet's first request switches back, from where machine time stands.
   class Speakers {
     constructor(renderBlock) {
       this.renderBlock = renderBlock;
@@ -143,7 +187,10 @@
       this.peakQueued = 0;  // since the page asked (peakLatency)
       this.targetFrames = 0;
       this.rate = CARD_RATE_HZ;
-      this.wallClock = null;
+      this.wallClock = null;   // the interval that drives a silent machine
+      this.watchingState = false;
+      this.lastNeedAt = null;  // the worklet's last request
+      this.silentChanged = () => {};  // (silent): the page's notice
     }
 
     async open() {
@@ -180,6 +227,8 @@
 
     receive(message) {
       if (message.type === 'need') {
+        this.lastNeedAt = performance.now();
+        if (this.wallClock) this.stopWallClock();
         if (message.generation !== this.generation) return;
         const samples = this.renderBlock(message.frames);
         this.node.port.postMessage({ type: 'block', generation: message.generation, samples },
@@ -209,7 +258,31 @@
     restart() {
       ++this.generation;
       if (this.node) this.node.port.postMessage({ type: 'reset', generation: this.generation });
-      if (!this.context && !this.wallClock) this.startWallClock();
+      if (!this.context) {
+        if (!this.wallClock) this.startWallClock();
+        return;
+      }
+      this.watch(SOUND_START_MS);
+      if (!this.watchingState) {
+        this.watchingState = true;
+        this.context.addEventListener('statechange', () => {
+          if (this.context.state !== 'running') this.watch(SOUND_GAP_MS);
+        });
+      }
+    }
+
+    // In `ms`: has the worklet asked for sound since then? If not, the
+    // machine's time follows the wall clock.
+    watch(ms) {
+      const since = performance.now();
+      setTimeout(() => {
+        const asked = this.lastNeedAt !== null && this.lastNeedAt >= since;
+        if (!this.wallClock && !asked) this.startWallClock();
+      }, ms);
+    }
+
+    get silent() {
+      return !!this.wallClock;
     }
 
     startWallClock() {
@@ -217,12 +290,21 @@
       let rendered = 0;
       this.wallClock = setInterval(() => {
         const due = Math.floor((performance.now() - started) * this.rate / 1000);
+        // A throttled background tab: time beyond a second behind is let go.
+        rendered = Math.max(rendered, due - this.rate);
         while (due - rendered >= 128) {
           const frames = Math.min(due - rendered, 8192);
           this.renderBlock(frames);
           rendered += frames;
         }
       }, 5);
+      if (this.context) this.silentChanged(true);
+    }
+
+    stopWallClock() {
+      clearInterval(this.wallClock);
+      this.wallClock = null;
+      this.silentChanged(false);
     }
 
     // From the machine's rendering of a frame to the speakers: the queue
@@ -292,6 +374,7 @@
       });
       this.instance = instance;
       if (this.moduleBytes) instance.FS.writeFile(MODULE_FILE, this.moduleBytes);
+      showKeyHelp(this.keyHelp());
       instance.callMain([String(rateHz)]);
     }
 
@@ -320,6 +403,23 @@
 
     setMouse(x, y, buttons) {
       if (this.instance && !this.ended) this.instance._web_set_mouse(x, y, buttons);
+    }
+
+    // A key of the page (KeyboardEvent.key): true when it is one that clicks
+    // the mouse; a repeat clicks nothing more.
+    key(name, repeat) {
+      if (!this.instance || this.ended) return false;
+      const m = this.instance;
+      const bytes = new TextEncoder().encode(name);
+      if (bytes.length >= 32) return false;  // no key of ours
+      const at = m._web_key_buffer();
+      m.HEAPU8.set(bytes, at);
+      m.HEAPU8[at + bytes.length] = 0;
+      return m._web_key(repeat ? 1 : 0) === 1;
+    }
+
+    keyHelp() {
+      return this.instance ? this.instance.UTF8ToString(this.instance._web_key_help()) : '';
     }
 
     switchOff() {
@@ -377,11 +477,15 @@
       this.animationFrames = 0;
       this.error = null;
       this.speakers = new Speakers((frames) => this.renderAudio(frames));
+      this.speakers.silentChanged = (silent) => showSoundNotice(silent);
+      this.keysUsed = 0;
     }
 
     async load() {
       layout();
       window.addEventListener('resize', layout);
+      window.addEventListener('resize', placeKeyHelp);
+      keys.addEventListener('toggle', placeKeyHelp);
       this.listen();
       const tune = fetch(MODULE_FILE)
         .then((response) => (response.ok ? response.arrayBuffer() : null))
@@ -516,6 +620,16 @@
       for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel']) {
         screen.addEventListener(type, onPointer);
       }
+      // The keys that click the mouse (the machine knows which) are kept from
+      // the browser; with Ctrl, Alt or Meta they stay the browser's.
+      document.addEventListener('keydown', (event) => {
+        if (event.ctrlKey || event.altKey || event.metaKey) return;
+        if (this.state !== 'running' || !this.run) return;
+        if (this.run.key(event.key, event.repeat)) {
+          event.preventDefault();
+          if (!event.repeat) ++this.keysUsed;
+        }
+      });
       // No context menu, no middle-button scrolling, no text selection.
       screen.addEventListener('contextmenu', (event) => event.preventDefault());
       screen.addEventListener('mousedown', (event) => event.preventDefault());
@@ -555,6 +669,7 @@
         exitCode: this.exitCode === undefined ? null : this.exitCode,
         text: textScreen.text(),
         pointerEvents: this.pointerEvents,
+        keys: this.keysUsed,
         presentations: this.presentations,
         animationFrames: this.animationFrames,
         firstTextMs: textScreen.firstWrittenAt,
@@ -562,6 +677,9 @@
         sampleRate: this.speakers.rate,
         audio: !!this.speakers.context,
         audioState: this.speakers.context ? this.speakers.context.state : null,
+        // The machine's time: the audio output's, or the wall clock's (silent).
+        clock: this.speakers.silent ? 'wall' : 'audio',
+        soundNotice: soundNotice.classList.contains('shown') ? soundNotice.textContent : null,
         underruns: this.speakers.underruns,
         latency: this.speakers.latency(),
         error: this.error,

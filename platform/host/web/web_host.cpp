@@ -20,6 +20,8 @@
 
 #include "frame/frame.h"
 #include "platform/host/console.h"
+#include "platform/host/key_mouse.h"
+#include "platform/host/keys.h"
 #include "platform/host/web/audio_feed.h"
 #include "platform/host/web/web_screen.h"
 #include "platform/installed_machine.h"
@@ -30,8 +32,9 @@ namespace {
 // --- The page's side
 // ----------------------------------------------------------
 
-// Console text as UTF-8, the code page 437 glyphs of a PC's text screen; the
-// bytes the DOS console acts on (LF, CR, BS, TAB, BEL) stay as they are.
+// Console text as UTF-8, the Mazovia glyphs of a Polish PC's text screen
+// (host/console.h); the bytes the DOS console acts on (LF, CR, BS, TAB, BEL)
+// stay as they are.
 EM_JS(void, page_console_write, (const char* utf8, int length),
       { Module.webHost.consoleWrite(UTF8ToString(utf8, length)); });
 // INT 10h set mode: 0x03 or 0x13, with bit 7 when the screen is kept.
@@ -95,22 +98,22 @@ struct WebHost {
       : machine(web_machine_config()),
         installer(machine),
         clock(machine),
-        feed(output_rate_hz) {}
+        feed(output_rate_hz),
+        mouse(machine) {}
 
   machine::Machine machine;
   machine::Installer installer;
   AudioPacedClock clock;
   host::web::AudioFeed feed;
   host::web::WebScreen screen;
+  host::KeyMouse mouse;
   float audio[2 * max_audio_frames] = {};
 };
 
 WebHost* current_host = nullptr;
 
 void write_console(const uint8_t* bytes, std::size_t count) {
-  std::string text;
-  text.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) text += host::cp437_to_utf8(bytes[i]);
+  const std::string text = host::mazovia_to_utf8({bytes, count});
   page_console_write(text.data(), static_cast<int>(text.size()));
 }
 
@@ -118,7 +121,11 @@ void write_console(const uint8_t* bytes, std::size_t count) {
 uint64_t mouse_polls = 0;
 
 void observe_service(const machine::ServiceCall& call) {
-  if (call.interrupt == 0x33 && call.ax == 0x0003) ++mouse_polls;
+  if (call.interrupt == 0x33 && call.ax == 0x0003) {
+    ++mouse_polls;
+    if (current_host != nullptr)
+      current_host->mouse.before_read(current_host->machine.frames());
+  }
   if (call.interrupt != 0x10 || (call.ax & 0xFF00) != 0)
     return;  // not set mode
   const int mode = call.ax & 0xFF;
@@ -150,8 +157,37 @@ EMSCRIPTEN_KEEPALIVE float* web_audio_buffer() {
 // them (bit 0 left, 1 right, 2 middle).
 EMSCRIPTEN_KEEPALIVE void web_set_mouse(int x, int y, int buttons) {
   if (current_host == nullptr) return;
-  current_host->machine.set_mouse_position(x, y);
-  current_host->machine.set_mouse_buttons(static_cast<uint16_t>(buttons));
+  current_host->mouse.move_pointer(x, y);
+  current_host->mouse.set_buttons(static_cast<uint16_t>(buttons));
+}
+
+// The name of a key (KeyboardEvent.key, UTF-8, NUL-terminated), written by
+// the page before it calls web_key. (A buffer of ours: the program may be
+// suspended, so the page cannot put it on the stack.)
+static char key_name[32] = {};
+EMSCRIPTEN_KEEPALIVE char* web_key_buffer() { return key_name; }
+
+// A key went down: 1 when it is one of the keys that click the mouse
+// (host/keys.h), which the page then keeps from the browser. The click
+// follows at the program's next read of the mouse; a repeat clicks nothing
+// more.
+EMSCRIPTEN_KEEPALIVE int web_key(int repeat) {
+  key_name[sizeof key_name - 1] = '\0';
+  const auto action = host::page_key_action(key_name);
+  if (!action) return 0;
+  if (current_host != nullptr && repeat == 0)
+    current_host->mouse.press(*action);
+  return 1;
+}
+
+// The keys and what they do: lines of "KEYS\tMEANING", for the page's help.
+EMSCRIPTEN_KEEPALIVE const char* web_key_help() {
+  static std::string text;
+  if (text.empty()) {
+    for (const host::KeyHelp& line : host::key_help_lines())
+      text += line.keys + "\t" + std::string(line.meaning) + "\n";
+  }
+  return text.c_str();
 }
 
 // The program ends at its next wait point (the page then wakes it).
