@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/host/headless_host.h"
 #include "platform/host/options.h"
