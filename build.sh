@@ -7,7 +7,11 @@
 #   ./build.sh issue DIR [OUT]
 #                    builds the issue whose sources are in DIR (see
 #                    content/README.md) into OUT (build/issues/<name of DIR>):
-#                    the hosted magazine, the web page and the DOS program
+#                    the hosted magazine, the web page and the DOS program,
+#                    and a preview of every page (pages/NNN.png, index.html)
+#   ./build.sh page DIR N [OUT]
+#                    after an issue build: the issue's text and pictures built
+#                    again, page N printed and drawn (OUT/pages/NNN.png)
 # All install the Debian packages they need when they are missing
 # (DM_NO_INSTALL=1: none; an output whose toolchain is missing is skipped).
 set -euo pipefail
@@ -142,6 +146,21 @@ case "${1:-}" in
     echo "DISKMAG.EXE and TORMIEL.MO4 are in build/dos/: copy both to a DOS machine"
     echo "with a GF1 card at port 220h, or run them in DOSBox (see the README)."
     ;;
+  page)
+    [ $# -ge 3 ] && [ -d "$2" ] && [[ $3 =~ ^[0-9]+$ ]] || {
+      echo "usage: ./build.sh page DIR N [OUT]: page N (from 0) of the issue in DIR, built before with ./build.sh issue DIR [OUT]" >&2
+      exit 2
+    }
+    issue=$(cd "$2" && pwd)
+    out=${4:-build/issues/$(basename "$issue")}
+    [ -f "$out/native-build/CMakeCache.txt" ] || {
+      echo "$out: no issue build yet; run ./build.sh issue $2${4:+ $4} first" >&2
+      exit 1
+    }
+    cmake --build "$out/native-build" -j "$jobs" --target dm_preview dm_print_page >/dev/null
+    "$out/native-build/tools/dm_print_page" "$out/native-build/content/generated/text_block.bin" "$3"
+    printf '%s/pages/%03d.png\n' "$(cd "$out" && pwd)" "$((10#$3))"
+    ;;
   issue)
     [ $# -ge 2 ] && [ -d "$2" ] || {
       echo "usage: ./build.sh issue DIR [OUT]: DIR holds the issue's text/, pictures/background.png, music/*.mod (and font/glyphs.txt or font/font_sheet.png)" >&2
@@ -153,11 +172,29 @@ case "${1:-}" in
     out=$(cd "$out" && pwd)
     install_missing "${run_packages[@]}" "${web_packages[@]}" \
       ${dos_packages[@]+"${dos_packages[@]}"}
-    # The hosted magazine, its content tools and the checks of every source:
-    # a fault in the issue stops here with its file and line or pixel.
+    # The issue's title, from its settings.txt (ours without one): the
+    # window's, the web page's and the previews'.
+    title=TORMIEL
+    if [ -f "$issue/settings.txt" ]; then
+      t=$(sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' "$issue/settings.txt" |
+        sed -n 's/^[[:space:]]*title[[:space:]]*=[[:space:]]*//p' | tail -n 1 |
+        sed 's/[[:space:]]*$//')
+      [ -z "$t" ] || title=$t
+      case $title in
+        *['"\;$<>`']*)
+          echo "$issue/settings.txt: the title holds one of \" \\ ; \$ < > \`: leave them out" >&2
+          exit 1
+          ;;
+      esac
+    fi
+    # The hosted magazine, its content tools, the checks of every source and
+    # the preview of every page: a fault in the issue stops here with its
+    # file and line or pixel.
     cmake -S . -B "$out/native-build" -DCMAKE_BUILD_TYPE=Release -DDM_TESTS=OFF \
-      -DDM_BENCHMARKS=OFF -DDM_ISSUE_DIR="$issue" >/dev/null
-    cmake --build "$out/native-build" -j "$jobs" --target diskmag dm_music dm_host_tools
+      -DDM_BENCHMARKS=OFF -DDM_ISSUE_DIR="$issue" -DDM_ISSUE_TITLE="$title" \
+      -DDM_PREVIEW_DIR="$out" >/dev/null
+    cmake --build "$out/native-build" -j "$jobs" --target diskmag dm_music dm_host_tools \
+      dm_print_page dm_render_page dm_preview
     mkdir -p "$out/hosted"
     cp "$out/native-build/diskmag" "$out/native-build/magazine/tormiel.mo4" "$out/hosted/"
     # A look at the contents page as the magazine shows it.
@@ -168,7 +205,7 @@ case "${1:-}" in
     if missing=$(have_packages "${web_packages[@]}"); then
       export NODE_PATH=/usr/share/nodejs
       cmake --preset web -B "$out/web-build" -DDM_TESTS=OFF -DDM_WERROR=OFF -DDM_HOST_TOOLS="$tools" \
-        -DDM_WEB_OUTPUT_DIR="$out/web" -DDM_ISSUE_DIR="$issue" >/dev/null
+        -DDM_WEB_OUTPUT_DIR="$out/web" -DDM_ISSUE_DIR="$issue" -DDM_ISSUE_TITLE="$title" >/dev/null
       cmake --build "$out/web-build" -j "$jobs"
       echo "web: $out/web/ (serve the folder: python3 -m http.server -d $out/web 8000)"
     else
@@ -180,13 +217,16 @@ case "${1:-}" in
       echo "DOS: skipped, $missing is not installed (apt-get install $missing)"
     else
       cmake --preset dos -B "$out/dos-build" -DDM_TESTS=OFF -DDM_WERROR=OFF -DDM_HOST_TOOLS="$tools" \
-        -DDM_DOS_OUTPUT_DIR="$out/dos" -DDM_ISSUE_DIR="$issue" >/dev/null
+        -DDM_DOS_OUTPUT_DIR="$out/dos" -DDM_ISSUE_DIR="$issue" -DDM_ISSUE_TITLE="$title" >/dev/null
       cmake --build "$out/dos-build" -j "$jobs"
       echo "DOS: $out/dos/DISKMAG.EXE and TORMIEL.MO4"
     fi
+    pages=$(find "$out/pages" -name '[0-9][0-9][0-9].png' | wc -l)
+    echo "pages: $out/index.html, every page in $out/pages/ (one again while writing: ./build.sh page $2 N${3:+ $3})"
+    echo "$pages of 105 pages"
     ;;
   *)
-    echo "usage: ./build.sh run [host options] | ./build.sh test | ./build.sh web | ./build.sh dos | ./build.sh issue DIR [OUT]" >&2
+    echo "usage: ./build.sh run [host options] | ./build.sh test | ./build.sh web | ./build.sh dos | ./build.sh issue DIR [OUT] | ./build.sh page DIR N [OUT]" >&2
     exit 2
     ;;
 esac

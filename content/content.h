@@ -21,6 +21,13 @@ inline constexpr uint16_t contents_link_count = 35;
 extern const uint16_t page_table[page_count + 1];
 extern const ContentsLink contents_links[contents_link_count];
 
+// The console texts the issue brings, in the form DOS function 09h prints
+// (every byte up to the first '$'; line ends LF then CR): the start-up
+// checks' banner, the greeting once they pass, the farewell at the end.
+extern const char banner_message[];
+extern const char greeting_message[];
+extern const char farewell_message[];
+
 // The page text (Mazovia code page, 0x0A line end, 0x0D page end).
 platform::FarPtr text_block();
 uint16_t text_block_size();

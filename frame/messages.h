@@ -1,11 +1,10 @@
 // The console texts of the frame and the checks, in the form DOS function 09h
-// prints: every byte up to the first '$'. Line ends are LF then CR.
+// prints: every byte up to the first '$'. Line ends are LF then CR. The
+// banner, the greeting and the farewell are the (content/content.h).
 #pragma once
 
 namespace frame {
 
-inline constexpr char banner_message[] =
-    "\n\n\rBrenvolt house startup ...\n\n\r$";
 inline constexpr char mouse_error_message[] =
     "ERR001: No mouse driver detected !\n\r$";
 inline constexpr char vga_error_message[] =
@@ -17,22 +16,6 @@ inline constexpr char v86_error_message[] =
 inline constexpr char memory_error_message[] =
     "ERR005: Not enough memory to run this program !\n\r$";
 inline constexpr char success_message[] = "Everything is OK !\n\r$";
-
-inline constexpr char greeting_message[] =
-    "\n\r"
-    "Zobaczcie zrobiem wyswietlanie tekstu jak koder z Mirrowax'a"
-    "\n\r\n\r"
-    "GUS support special for Pellimor/ZVX"
-    "\n\r$";
-
-// 0x9C is the console's own business: Ł in Mazovia, £ in code page 437.
-inline constexpr char farewell_message[] =
-    "Remember, BRENVOLT rules !!!"
-    "\n\r"
-    "15-04-1995 Wroc"
-    "\x9C"
-    "aw"
-    "\n\r$";
 
 inline constexpr char module_file_name[] = "tormiel.mo4";
 

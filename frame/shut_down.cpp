@@ -1,3 +1,4 @@
+#include "content/content.h"
 #include "display/display.h"
 #include "frame/frame.h"
 #include "frame/messages.h"
@@ -24,7 +25,7 @@ void shut_down() {
   platform::dos::free_memory(display::screen_buffers.compose_buffer);
   platform::dos::free_memory(display::screen_buffers.text_buffer);
   platform::dos::free_memory(display::screen_buffers.background_buffer);
-  platform::dos::print(farewell_message);
+  platform::dos::print(content::farewell_message);
   platform::dos::terminate(0);
 }
 

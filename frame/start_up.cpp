@@ -44,7 +44,7 @@ void start_up() {
   display::screen_buffers.text_buffer = allocate_screen_buffer();
   display::screen_buffers.background_buffer = allocate_screen_buffer();
 
-  platform::dos::print(greeting_message);
+  platform::dos::print(content::greeting_message);
 
   // None of these results is looked at: without a module the magazine runs
   // silent.

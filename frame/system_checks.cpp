@@ -1,5 +1,6 @@
 #include "frame/system_checks.h"
 
+#include "content/content.h"
 #include "frame/messages.h"
 #include "platform/bios_video.h"
 #include "platform/cpu.h"
@@ -35,7 +36,7 @@ constexpr CheckEntry checks_in_order[] = {
 
 void run_system_checks() {
   check_state.check_errors = 0;
-  platform::dos::print(banner_message);
+  platform::dos::print(content::banner_message);
   for (const CheckEntry& entry : checks_in_order) {
     if ((check_state.check_flags & static_cast<uint8_t>(entry.bit)) != 0) {
       check_delay();

@@ -172,8 +172,35 @@ bool background_from_png(const PngImage& image, const Palette& reserved,
             " x " + std::to_string(picture_height);
     return false;
   }
-  const bool ok = image.indexed ? from_indexed(image, picture, error)
-                                : from_rgba(image, reserved, picture, error);
+  // A palette image keeps its indices when it is laid out on the magazine's
+  // palette (the panel in entry 53, the reserved entries unused, nothing
+  // transparent); any other is read by its colours, like an RGB one.
+  bool ok = false;
+  if (image.indexed) {
+    const size_t entries = image.palette.size() / 3;
+    for (size_t i = 0; i < image.indices.size(); ++i) {
+      if (image.indices[i] >= entries) {
+        const int x = static_cast<int>(i % picture_width);
+        const int y = static_cast<int>(i / picture_width);
+        error = pixel_name(x, y) + " is colour " +
+                std::to_string(image.indices[i]) + ", past the palette's " +
+                std::to_string(entries) + " entries";
+        return false;
+      }
+    }
+    PngImage as_rgba = image;
+    as_rgba.indexed = false;
+    as_rgba.rgba = rgba_of_indexed(image);
+    bool opaque = true;
+    for (size_t i = 3; i < as_rgba.rgba.size(); i += 4) {
+      opaque = opaque && as_rgba.rgba[i] == 0xFF;
+    }
+    std::string indexed_error;
+    ok = opaque && from_indexed(image, picture, indexed_error);
+    if (!ok) ok = from_rgba(as_rgba, reserved, picture, error);
+  } else {
+    ok = from_rgba(image, reserved, picture, error);
+  }
   if (!ok) return false;
   const double contrast =
       contrast_ratio(picture.palette, ink_colour, paper_colour);

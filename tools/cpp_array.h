@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,18 @@ namespace tools {
 std::string cpp_byte_array(const std::string& name,
                            const std::vector<uint8_t>& bytes);
 
+// False when `path` is no regular file (a folder, a pipe, a device) or
+// cannot be read; read_problem(path) says why, in words for "PATH: ".
 bool read_file(const std::string& path, std::string& out);
-// False (with a message on stderr) when the file cannot be written.
+std::string read_problem(const std::string& path);
+
+// Writes the whole file or nothing: the data goes to a file beside it,
+// renamed over `path` once written and closed. False (with "PATH: cannot
+// write: why" on stderr) when that fails, a full disk or the file-size limit
+// included; nothing is left behind then.
 bool write_file(const std::string& path, const std::string& data);
+
+// A whole decimal number ("12", "-3"), or nothing for anything else.
+std::optional<long> parse_number(const char* text);
 
 }  // namespace tools

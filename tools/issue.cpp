@@ -205,12 +205,12 @@ void number_sources(const std::vector<SourceText>& sources,
 // tied to its line of the contents.
 void read_articles(const NumberedSources& numbered, Issue& issue,
                    std::vector<SourceFile>& files,
-                   std::vector<Diagnostic>& errors) {
+                   std::vector<Diagnostic>& errors, Language language) {
   std::map<int, const SourceText*> by_number = numbered.by_number;
   files.reserve(by_number.size());
-  files.push_back(
-      parse_source(by_number[0]->path, by_number[0]->text, true, 0, errors));
-  if (files.front().pages.size() != 2) {
+  files.push_back(parse_source(by_number[0]->path, by_number[0]->text, true, 0,
+                               errors, language));
+  if (files.front().pages.size() != 2 && !files.front().unreadable) {
     errors.push_back(file_error(
         files.front().name,
         std::to_string(files.front().pages.size()) +
@@ -223,8 +223,9 @@ void read_articles(const NumberedSources& numbered, Issue& issue,
   const int articles = numbered.last_number;
   for (int n = 1; n <= articles; ++n) {
     const SourceText& source = *by_number[n];
-    files.push_back(
-        parse_source(source.path, source.text, false, next_page, errors));
+    files.push_back(parse_source(source.path, source.text, false, next_page,
+                                 errors, language));
+    if (files.back().unreadable || files.front().unreadable) continue;
     const int first = next_page;
     const int last = first + static_cast<int>(files.back().pages.size()) - 1;
     next_page = last + 1;
@@ -256,7 +257,8 @@ void read_articles(const NumberedSources& numbered, Issue& issue,
     check_article_line(files.front().name, page, at.page, at.line,
                        &files.back(), first, last, errors);
   }
-  for (size_t k = static_cast<size_t>(articles); k < lines.size(); ++k) {
+  for (size_t k = static_cast<size_t>(articles);
+       k < lines.size() && !files.front().unreadable; ++k) {
     const TextPage& page =
         files.front().pages[static_cast<size_t>(lines[k].page)];
     errors.push_back(line_error(
@@ -313,13 +315,13 @@ void fill_text_block(const std::vector<SourceFile>& files,
 }  // namespace
 
 bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
-                 std::vector<Diagnostic>& errors) {
+                 std::vector<Diagnostic>& errors, Language language) {
   const size_t errors_before = errors.size();
   NumberedSources numbered;
   number_sources(sources, numbered, errors);
   if (errors.size() != errors_before) return false;
   std::vector<SourceFile> files;
-  read_articles(numbered, issue, files, errors);
+  read_articles(numbered, issue, files, errors, language);
   if (errors.size() != errors_before) return false;
   fill_text_block(files, numbered.folder, issue, errors);
   return errors.size() == errors_before;

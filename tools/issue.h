@@ -47,7 +47,8 @@ struct Issue {
 
 // True when the issue was built; otherwise `errors` says why.
 bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
-                 std::vector<Diagnostic>& errors);
+                 std::vector<Diagnostic>& errors,
+                 Language language = Language::polish);
 
 // The text of page p of a text block (from its first byte to its page end,
 // which is included), found by counting page ends; empty when p is past the

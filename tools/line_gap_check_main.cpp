@@ -24,11 +24,13 @@ int main(int argc, char** argv) {
   }
   std::string source, block;
   if (!tools::read_file(argv[1], source)) {
-    std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+    std::fprintf(stderr, "%s: %s\n", argv[1],
+                 tools::read_problem(argv[1]).c_str());
     return 1;
   }
   if (!tools::read_file(argv[2], block)) {
-    std::fprintf(stderr, "%s: cannot read\n", argv[2]);
+    std::fprintf(stderr, "%s: %s\n", argv[2],
+                 tools::read_problem(argv[2]).c_str());
     return 1;
   }
   std::vector<tools::Glyph> glyphs;
@@ -41,8 +43,14 @@ int main(int argc, char** argv) {
   const std::vector<tools::LineTouch> touches =
       tools::find_line_touches(glyphs, text);
   if (!touches.empty()) {
-    for (const tools::LineTouch& t : touches) {
-      std::fprintf(stderr, "%s\n", tools::describe_touch(t).c_str());
+    // The first few are enough to see what is wrong (a font all ink
+    // touches everywhere).
+    constexpr size_t shown = 20;
+    for (size_t i = 0; i < touches.size() && i < shown; ++i) {
+      std::fprintf(stderr, "%s\n", tools::describe_touch(touches[i]).c_str());
+    }
+    if (touches.size() > shown) {
+      std::fprintf(stderr, "... and %zu more\n", touches.size() - shown);
     }
     std::fprintf(stderr,
                  "%zu pair(s) of glyphs touch across lines; rewrap the "

@@ -4,12 +4,15 @@
 //   dm_module_check MODULE OUT
 //
 // A problem is one line, "MODULE: what" (with the byte or the sample), and
-// exit code 1; OUT is not written then.
+// exit code 1; OUT is not written then. Effects the player ignores or plays
+// otherwise are one warning line, "MODULE: warning: ...", and the module is
+// copied.
 #include <cstdio>
 #include <string>
 
 #include "tools/cpp_array.h"
 #include "tools/module_check.h"
+#include "tools/module_effects.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -18,7 +21,8 @@ int main(int argc, char** argv) {
   }
   std::string bytes;
   if (!tools::read_file(argv[1], bytes)) {
-    std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+    std::fprintf(stderr, "%s: %s\n", argv[1],
+                 tools::read_problem(argv[1]).c_str());
     return 1;
   }
   const std::vector<uint8_t> file(bytes.begin(), bytes.end());
@@ -27,6 +31,10 @@ int main(int argc, char** argv) {
   if (!tools::check_module(file, summary, error)) {
     std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     return 1;
+  }
+  if (const std::string warning = tools::effects_warning(file, summary);
+      !warning.empty()) {
+    std::fprintf(stderr, "%s: warning: %s\n", argv[1], warning.c_str());
   }
   if (!tools::write_file(argv[2], bytes)) return 1;
   std::printf(

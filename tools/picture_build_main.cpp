@@ -45,7 +45,7 @@ std::string read_sources(const std::string& glyphs_path,
                          tools::Picture& background) {
   std::string source, error;
   if (!tools::read_file(glyphs_path, source))
-    return glyphs_path + ": cannot read";
+    return glyphs_path + ": " + tools::read_problem(glyphs_path);
   if (!tools::parse_glyphs(source, glyphs, error))
     return glyphs_path + ": " + error;
   tools::PngImage image;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "tools/cpp_array.h"
+
 namespace tools {
 namespace {
 
@@ -23,6 +25,10 @@ void on_warning(png_structp, png_const_charp) {}
 }  // namespace
 
 bool read_png(const std::string& path, PngImage& image, std::string& error) {
+  if (const std::string problem = read_problem(path); !problem.empty()) {
+    error = problem;
+    return false;
+  }
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     error = "cannot read";
@@ -70,6 +76,14 @@ bool read_png(const std::string& path, PngImage& image, std::string& error) {
         image.palette.push_back(colours[i].blue);
       }
     }
+    image.palette_alpha.assign(static_cast<size_t>(count), 0xFF);
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    if (png_get_tRNS(png, info, &alpha, &alphas, nullptr) != 0) {
+      for (int i = 0; i < alphas && i < count; ++i) {
+        image.palette_alpha[static_cast<size_t>(i)] = alpha[i];
+      }
+    }
   } else {
     png_set_expand(png);
     png_set_strip_16(png);
@@ -90,6 +104,22 @@ bool read_png(const std::string& path, PngImage& image, std::string& error) {
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return true;
+}
+
+std::vector<uint8_t> rgba_of_indexed(const PngImage& image) {
+  std::vector<uint8_t> rgba(image.indices.size() * 4, 0);
+  const size_t entries = image.palette.size() / 3;
+  for (size_t i = 0; i < image.indices.size(); ++i) {
+    const size_t c = image.indices[i];
+    if (c >= entries) {
+      rgba[i * 4 + 3] = 0xFF;
+      continue;
+    }
+    for (size_t k = 0; k < 3; ++k) rgba[i * 4 + k] = image.palette[c * 3 + k];
+    rgba[i * 4 + 3] =
+        c < image.palette_alpha.size() ? image.palette_alpha[c] : 0xFF;
+  }
+  return rgba;
 }
 
 }  // namespace tools

@@ -3,27 +3,34 @@
 // pages is printed with @page between them.
 //
 //   dm_print_page TEXT_BLOCK_BIN PAGE [LAST_PAGE]
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "tools/cpp_array.h"
 #include "tools/issue.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: %s TEXT_BLOCK_BIN PAGE [LAST_PAGE]\n",
+  const auto first_page =
+      argc >= 3 ? tools::parse_number(argv[2]) : std::nullopt;
+  const auto last_page = argc == 4 ? tools::parse_number(argv[3]) : first_page;
+  if ((argc != 3 && argc != 4) || !first_page || !last_page ||
+      *first_page < 0 || *last_page < *first_page) {
+    std::fprintf(stderr,
+                 "usage: %s TEXT_BLOCK_BIN PAGE [LAST_PAGE]: pages from 0, "
+                 "the last not before the first\n",
                  argv[0]);
     return 2;
   }
   std::string data;
   if (!tools::read_file(argv[1], data)) {
-    std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+    std::fprintf(stderr, "%s: %s\n", argv[1],
+                 tools::read_problem(argv[1]).c_str());
     return 1;
   }
   const std::vector<uint8_t> block(data.begin(), data.end());
-  const int first = std::atoi(argv[2]);
-  const int last = argc == 4 ? std::atoi(argv[3]) : first;
+  const int first = static_cast<int>(std::min(*first_page, 1000L));
+  const int last = static_cast<int>(std::min(*last_page, 1000L));
   for (int p = first; p <= last; ++p) {
     const std::vector<uint8_t> page = tools::page_of_block(block, p);
     if (page.empty()) {

@@ -3,6 +3,9 @@
 #include <optional>
 
 #include "tools/mazovia.h"
+#include "tools/text_encoding.h"
+#include "tools/typeset.h"
+#include "tools/typography.h"
 
 namespace tools {
 namespace {
@@ -109,40 +112,6 @@ bool ends_sentence(const Bytes& line) {
   return !v.empty() && (v.back() == '.' || v.back() == '!' || v.back() == '?');
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// A number as a word: "8", "-96", "18,2", "(1"; no hexadecimal, no suffix.
-bool is_number(std::string_view word) {
-  if (!word.empty() && word.front() == '(') word.remove_prefix(1);
-  if (!word.empty() && word.front() == '-') word.remove_prefix(1);
-  size_t i = 0;
-  while (i < word.size() && is_digit(word[i])) ++i;
-  if (i == 0) return false;
-  if (i < word.size() && (word[i] == ',' || word[i] == '.')) {
-    const size_t fraction = ++i;
-    while (i < word.size() && is_digit(word[i])) ++i;
-    if (i == fraction) return false;
-  }
-  return i == word.size();
-}
-
-// The first group of a number written in groups of three ("64 000"): one to
-// three digits.
-bool is_leading_group(std::string_view word) {
-  if (!word.empty() && word.front() == '(') word.remove_prefix(1);
-  if (word.empty() || word.size() > 3) return false;
-  for (char c : word) {
-    if (!is_digit(c)) return false;
-  }
-  return true;
-}
-
-// A later group: three digits, then anything but a digit.
-bool is_following_group(std::string_view word) {
-  return word.size() >= 3 && is_digit(word[0]) && is_digit(word[1]) &&
-         is_digit(word[2]) && (word.size() == 3 || !is_digit(word[3]));
-}
-
 std::string utf8_of(std::string_view word) {
   return utf8_from_mazovia(Bytes(word.begin(), word.end()));
 }
@@ -166,17 +135,18 @@ bool is_unit(std::string_view word) {
 
 // What is wrong with breaking the text between `line` and `next` (empty at
 // the end of the file), if anything.
-std::optional<std::string> break_fault(const Bytes& line, const Bytes& next) {
+std::optional<std::string> break_fault(const Bytes& line, const Bytes& next,
+                                       Language language) {
   if (!is_prose(line)) return std::nullopt;
+  const bool polish = language == Language::polish;
   const std::string_view end = last_word(visible(line));
-  if (end.size() == 1 &&
-      std::string_view("aiouwzAIOUWZ").find(end[0]) != std::string_view::npos) {
+  if (polish && is_one_letter_word(end)) {
     return "the one-letter word \"" + std::string(end) +
            "\" ends the line: move it to the start of the next";
   }
   if (!is_prose(next)) return std::nullopt;
   const std::string_view start = first_word(visible(next));
-  if (is_number(end) && is_unit(start)) {
+  if (polish && is_number(end) && is_unit(start)) {
     return "the number \"" + utf8_of(end) + "\" ends the line and its unit \"" +
            utf8_of(bare(start)) + "\" starts the next: keep them on one line";
   }
@@ -190,8 +160,12 @@ std::optional<std::string> break_fault(const Bytes& line, const Bytes& next) {
 class Reader {
  public:
   Reader(const std::string& name, bool contents, int first_page,
-         std::vector<Diagnostic>& errors)
-      : contents_(contents), first_page_(first_page), errors_(errors) {
+         Language language, bool typeset, std::vector<Diagnostic>& errors)
+      : contents_(contents),
+        first_page_(first_page),
+        language_(language),
+        typeset_(typeset),
+        errors_(errors) {
     file_.name = name;
   }
 
@@ -225,16 +199,8 @@ class Reader {
     errors_.push_back(std::move(d));
   }
 
-  void read(std::string_view text) {
-    int file_line = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      if (end == std::string_view::npos) end = text.size();
-      ++file_line;
-      read_line(file_line, text.substr(at, end - at));
-      at = end + 1;
-    }
+  void read(const std::vector<SourceLine>& lines) {
+    for (const SourceLine& line : lines) read_line(line.file_line, line.text);
     if (!contents_ && !file_.has_article) {
       error(0,
             "no @article line (the first line must be "
@@ -242,6 +208,12 @@ class Reader {
             false);
     }
     close_page();
+    if (!contents_ && file_.has_article && file_.pages.empty() && !typeset_) {
+      error(file_.article_line,
+            "the article has no text: write its pages below the @article "
+            "line",
+            false);
+    }
     check_line_breaks();
     check_page_ends();
     if (!contents_) add_page_numbers();
@@ -273,6 +245,7 @@ class Reader {
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r')) {
       rest.remove_suffix(1);
     }
+    if (rest == "@hand-set") return;
     if (rest == "@page") {
       if (!page_open_) open_page(file_line);
       close_page();
@@ -285,7 +258,7 @@ class Reader {
     }
     error(file_line,
           "unknown directive \"" + std::string(rest) +
-              "\" (known: @article, @page, @#)",
+              "\" (known: @article, @page, @hand-set, @#)",
           false);
   }
 
@@ -365,7 +338,8 @@ class Reader {
       const auto& lines = file_.pages[p].lines;
       for (size_t l = 0; l < lines.size(); ++l) {
         if (before != nullptr) {
-          if (auto why = break_fault(before->bytes, lines[l].bytes)) {
+          if (auto why =
+                  break_fault(before->bytes, lines[l].bytes, language_)) {
             error_on_page(before_page, before_line, *why);
           }
         }
@@ -375,7 +349,7 @@ class Reader {
       }
     }
     if (before != nullptr) {
-      if (auto why = break_fault(before->bytes, {})) {
+      if (auto why = break_fault(before->bytes, {}, language_)) {
         error_on_page(before_page, before_line, *why);
       }
     }
@@ -388,7 +362,9 @@ class Reader {
       const auto& lines = file_.pages[p].lines;
       if (lines.empty()) continue;
       const int last = static_cast<int>(lines.size());
-      if (last >= 2 && is_lone_word(lines[last - 1].bytes) &&
+      const bool last_page = p + 1 == file_.pages.size();
+      if (!typeset_ && !last_page && last >= 2 &&
+          is_lone_word(lines[last - 1].bytes) &&
           is_prose(lines[last - 2].bytes) &&
           !ends_sentence(lines[last - 2].bytes)) {
         error_on_page(p, last,
@@ -396,7 +372,7 @@ class Reader {
                           "\" alone ends the page, carried over from the line "
                           "above: take a word or two along, or pull it up");
       }
-      if (p + 1 < file_.pages.size() && is_block(lines[last - 1].bytes) &&
+      if (!typeset_ && !last_page && is_block(lines[last - 1].bytes) &&
           !file_.pages[p + 1].lines.empty() &&
           is_block(file_.pages[p + 1].lines.front().bytes)) {
         error_on_page(p, last,
@@ -441,11 +417,10 @@ class Reader {
       const TextPage& page = file_.pages[p];
       if (page.lines.empty()) continue;
       const size_t size = page_bytes(page).size();
-      if (size < min_page_bytes || size > max_page_bytes) {
+      if (size > max_page_bytes) {
         error_on_page(p, 0,
                       std::to_string(size) +
-                          " bytes once converted, a page holds " +
-                          std::to_string(min_page_bytes) + " to " +
+                          " bytes once converted, a page holds at most " +
                           std::to_string(max_page_bytes));
       }
     }
@@ -491,6 +466,8 @@ class Reader {
   SourceFile file_;
   bool contents_;
   int first_page_;
+  Language language_;
+  bool typeset_;
   std::vector<Diagnostic>& errors_;
   bool page_open_ = false;
   bool reported_missing_article_ = false;
@@ -535,12 +512,60 @@ const std::vector<std::string>& line_break_units() {
   return units;
 }
 
-SourceFile parse_source(const std::string& name, std::string_view text,
+SourceFile parse_source(const std::string& name, std::string_view raw,
                         bool contents, int first_page,
-                        std::vector<Diagnostic>& errors) {
-  Reader reader(name, contents, first_page, errors);
-  reader.read(text);
-  return reader.take();
+                        std::vector<Diagnostic>& errors, Language language) {
+  const std::string text = normalise_line_ends(raw);
+  if (const size_t bad = first_invalid_utf8(text); bad != std::string::npos) {
+    // One line for the whole file: it is in another code page.
+    Diagnostic d;
+    d.file = name;
+    d.file_line = 1;
+    for (size_t i = 0; i < bad; ++i) d.file_line += text[i] == '\n';
+    const std::string code_page = likely_code_page(text);
+    d.message =
+        "not UTF-8" +
+        (code_page.empty() ? std::string() : ": it looks like " + code_page) +
+        "; save it as UTF-8";
+    errors.push_back(std::move(d));
+    SourceFile file;
+    file.name = name;
+    file.unreadable = true;
+    return file;
+  }
+  std::vector<SourceLine> lines = source_lines(text);
+  bool typeset = false;
+  if (contents) {
+    for (SourceLine& line : lines) {
+      if (line.text.empty() || line.text[0] != '@') {
+        line.text = contents_line(line.text);
+      }
+    }
+  } else if (!is_hand_set(lines)) {
+    const std::string& head = lines[0].text;
+    const size_t bar = head.find(" | ");
+    const auto trim = [](std::string s) {
+      while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+      while (!s.empty() && s.back() == ' ') s.pop_back();
+      return s;
+    };
+    std::vector<TypesetProblem> problems;
+    lines = typeset_article(lines, trim(head.substr(9, bar - 9)),
+                            trim(head.substr(bar + 3)), language, problems);
+    for (const TypesetProblem& p : problems) {
+      Diagnostic d;
+      d.file = name;
+      d.file_line = p.file_line;
+      d.message = p.message;
+      errors.push_back(std::move(d));
+    }
+    typeset = true;
+  }
+  Reader reader(name, contents, first_page, language, typeset, errors);
+  reader.read(lines);
+  SourceFile file = reader.take();
+  file.typeset = typeset;
+  return file;
 }
 
 }  // namespace tools

@@ -13,10 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/issue_settings.h"
+
 namespace tools {
 
 inline constexpr int max_lines_per_page = 17;
 inline constexpr int max_visible_columns = 44;
+// Our issue's pages are 67 bytes or more; a page of the kit may be shorter.
 inline constexpr int min_page_bytes = 67;
 inline constexpr int max_page_bytes = 782;
 
@@ -49,6 +52,8 @@ struct SourceFile {
   std::string author;  // UTF-8
   int article_line = 0;
   std::vector<TextPage> pages;
+  bool typeset = false;     // written as paragraphs, set by the kit
+  bool unreadable = false;  // not UTF-8: nothing read
 };
 
 // The units a number is never parted from at a line end ("8" ending one line
@@ -62,9 +67,14 @@ std::vector<uint8_t> page_bytes(const TextPage& page);
 
 // Reads one source. `contents` is true for the contents file, which has no
 // @article line; `first_page` is the magazine page of the file's first page,
-// used in messages. Problems are appended to `errors`.
+// used in messages. An article written as paragraphs is set first (see
+// typeset.h). CR LF line ends and a byte order mark are taken as they are
+// meant; a file that is not UTF-8 gets one problem naming its likely code
+// page. The typographic rules follow `language`. Problems are appended to
+// `errors`.
 SourceFile parse_source(const std::string& name, std::string_view text,
                         bool contents, int first_page,
-                        std::vector<Diagnostic>& errors);
+                        std::vector<Diagnostic>& errors,
+                        Language language = Language::polish);
 
 }  // namespace tools

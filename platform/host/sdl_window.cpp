@@ -75,9 +75,9 @@ std::string SdlWindow::open(int scale, bool fullscreen) {
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // 320 x 200 shown at 4:3 is 320 x 240 square pixels.
-  window_ =
-      s.CreateWindow("TORMIEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                     screen_width * scale, 240 * scale, flags);
+  window_ = s.CreateWindow(DM_ISSUE_TITLE, SDL_WINDOWPOS_CENTERED,
+                           SDL_WINDOWPOS_CENTERED, screen_width * scale,
+                           240 * scale, flags);
   if (window_ == nullptr) return std::string("no window: ") + s.GetError();
   // The keyboard gives no text, only the host's keys.
   s.StopTextInput();

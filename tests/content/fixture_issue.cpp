@@ -26,7 +26,7 @@ std::string contents_line(int n) {
 
 }  // namespace
 
-int article_line(int page, int line) { return 2 + page * (lines_per_page + 1) + line; }
+int article_line(int page, int line) { return 3 + page * (lines_per_page + 1) + line; }
 
 std::string& file(std::vector<tools::SourceText>& issue, int n) {
   char prefix[4];
@@ -63,7 +63,8 @@ std::vector<tools::SourceText> valid_issue() {
   int first_page = 2;
   for (int n = 1; n <= article_count; ++n) {
     const int last_page = first_page + article_pages[n - 1] - 1;
-    std::string text = "@article " + title_of(n) + " | " + author_of(n) + "\n";
+    // Set by hand: its lines are the pages' (no house opening).
+    std::string text = "@article " + title_of(n) + " | " + author_of(n) + "\n@hand-set\n";
     for (int p = first_page; p <= last_page; ++p) {
       if (p > first_page) text += "@page\n";
       for (int l = 0; l < lines_per_page; ++l) {

@@ -1,4 +1,4 @@
-// A small valid issue of text sources, built in memory, for the converter's
+// A small valid issue of text sources, set by hand, built in memory, for the converter's
 // tests: 21 files shaped as the magazine's own issue (the same contents
 // lines and page counts, so the same contents links), pages of 10 short lines ("Strona P, wiersz L:
 // zażółć jaźń"), contents lines made from the articles' titles. Lines are at known places so a test
@@ -21,7 +21,8 @@ std::vector<tools::SourceText> valid_issue();
 std::string& file(std::vector<tools::SourceText>& issue, int n);
 
 // File line (1-based) of line `line` (0-based) of page `page` (0-based) of an
-// article file; pages are separated by one @page line.
+// article file (the @article and @hand-set lines first); pages are separated
+// by one @page line.
 int article_line(int page, int line);
 
 // Replaces one whole line (1-based) of a text.

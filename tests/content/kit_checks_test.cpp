@@ -6,11 +6,14 @@
 
 #include "player/module_format.h"
 #include "tools/background_png.h"
+#include "tools/cpp_array.h"
 #include "tools/font_png.h"
 #include "tools/font_sheet.h"
 #include "tools/iff_pbm.h"
+#include "tools/issue_settings.h"
 #include "tools/mazovia.h"
 #include "tools/module_check.h"
+#include "tools/module_effects.h"
 
 namespace {
 
@@ -78,34 +81,20 @@ const PictureCase bad_pictures[] = {
        return i;
      },
      "640 x 400 pixels; the background is 320 x 200"},
-    {"ShortPalette",
-     [] {
-       auto i = good_indexed();
-       i.palette.resize(64 * 3);
-       return i;
-     },
-     "the palette has 64 entries; it needs at least 88"},
     {"PanelNotPaper",
      [] {
        auto i = good_indexed();
        i.indices[100 * 320 + 200] = 20;
        return i;
      },
-     "pixel (200, 100) is colour 20; the text panel, (40, 59) to (303, 194), is all paper"},
-    {"InkEntryPainted",
+     "pixel (200, 100) is #646464; the text panel, (40, 59) to (303, 194), is one colour"},
+    {"PaletteAllTransparent",
      [] {
        auto i = good_indexed();
-       i.indices[5 * 320 + 7] = 9;
+       i.palette_alpha.assign(256, 0);
        return i;
      },
-     "pixel (7, 5) is colour 9, which is reserved"},
-    {"CursorEntryPainted",
-     [] {
-       auto i = good_indexed();
-       i.indices[199 * 320 + 319] = 83;
-       return i;
-     },
-     "pixel (319, 199) is colour 83, which is reserved"},
+     "pixel (0, 0) is transparent (alpha 0)"},
     {"PixelPastThePalette",
      [] {
        auto i = good_indexed();
@@ -160,6 +149,26 @@ TEST_P(BadPicture, IsRefusedWithWhatAndWhere) {
 
 INSTANTIATE_TEST_SUITE_P(KitChecks, BadPicture, testing::ValuesIn(bad_pictures),
                          [](const auto& param_info) { return param_info.param.name; });
+
+// A palette image as a paint program saves it, not laid out on the
+// magazine's palette (a short palette, the paper in another entry, the
+// ink's entry painted): read by its colours, like an RGB one.
+TEST(KitChecks, APaintProgramsPaletteImageIsReadByItsColours) {
+  tools::PngImage image = good_indexed();
+  for (uint8_t& c : image.indices) c = c == 53 ? 3 : c;
+  for (int k = 0; k < 3; ++k) image.palette[3 * 3 + k] = 240;
+  image.indices[5 * 320 + 7] = 9;
+  image.palette.resize(64 * 3);
+  tools::Picture picture;
+  std::string error;
+  ASSERT_TRUE(tools::background_from_png(image, reserved_colours(), picture, error)) << error;
+  EXPECT_EQ(picture.pixels[100 * 320 + 100], 53);
+  EXPECT_EQ(picture.palette[53 * 3], 240);
+  const uint8_t ink_pixel = picture.pixels[5 * 320 + 7];
+  EXPECT_FALSE(tools::is_reserved_entry(ink_pixel));
+  EXPECT_EQ(picture.palette[ink_pixel * 3], 20);  // the ink's colour, in a free entry
+  EXPECT_EQ(picture.palette[9 * 3], reserved_colours()[9 * 3]);
+}
 
 TEST(KitChecks, APaletteImageKeepsItsIndicesAndPalette) {
   const tools::PngImage image = good_indexed();
@@ -423,3 +432,72 @@ TEST(KitChecks, ModulesThePlayerPlaysPass) {
 }
 
 }  // namespace
+
+// The effects the player leaves out or plays otherwise, counted over the
+// patterns the song plays, in one warning line; a module without them gets
+// none.
+TEST(KitChecks, EffectsThePlayerIgnoresOrPlaysOtherwiseAreCounted) {
+  std::vector<uint8_t> m = good_module();
+  tools::ModuleSummary summary;
+  std::string error;
+  ASSERT_TRUE(tools::check_module(m, summary, error)) << error;
+  EXPECT_EQ(tools::effects_warning(m, summary), "");
+  const auto put = [&](int row, int channel, uint8_t effect, uint8_t param) {
+    const player::CellBytes b = player::encode_cell({1, 428, effect, param});
+    std::copy_n(b.bytes, 4, m.begin() + 1084 + (row * 4 + channel) * 4);
+  };
+  put(0, 0, 0x7, 0x12);  // tremolo
+  put(1, 1, 0x7, 0x34);
+  put(2, 2, 0xE, 0x62);  // pattern loop
+  put(3, 3, 0xE, 0xD0);  // note delay 0
+  put(4, 0, 0xD, 0x70);  // a break to row 70
+  put(5, 1, 0xE, 0xC0);  // note cut at tick 0
+  put(6, 2, 0xA, 0x10);  // a volume slide, played as written
+  ASSERT_TRUE(tools::check_module(m, summary, error)) << error;
+  EXPECT_EQ(tools::effects_warning(m, summary),
+            "effects the player ignores: 7xy tremolo (2 cells), E6x pattern loop (1 cell); "
+            "effects it plays otherwise: EC0 cuts nothing (ProTracker cuts the note at once) "
+            "(1 cell), ED0 leaves its note unplayed (1 cell), Dxx past row 63 enters the next "
+            "pattern at row 63 (ProTracker: row 0) (1 cell)");
+}
+
+// An issue's settings over ours: what they give, and each wrong line named.
+TEST(KitChecks, SettingsGiveTheTitleLanguageAndConsoleLines) {
+  tools::IssueSettings s;
+  std::vector<std::string> errors;
+  std::string ours;
+  ASSERT_TRUE(tools::read_file(DM_SETTINGS_TXT, ours));
+  ASSERT_TRUE(tools::read_settings("ours", ours, s, errors));
+  EXPECT_EQ(tools::farewell_text(s),
+            "Remember, BRENVOLT rules !!!\n\r15-04-1995 Wroc\x9C"
+            "aw\n\r");
+  ASSERT_TRUE(tools::read_settings("issue",
+                                   "\xEF\xBB\xBFtitle = Kwadrat\r\nlanguage = english\r\n"
+                                   "farewell = Cześć!\r\nfarewell =\r\n",
+                                   s, errors));
+  EXPECT_EQ(s.title, "Kwadrat");
+  EXPECT_EQ(s.language, tools::Language::english);
+  EXPECT_EQ(tools::farewell_text(s), "Cze\x9E\x8D!\n\r\n\r");
+  EXPECT_EQ(tools::banner_text(s), "\n\n\rBrenvolt house startup ...\n\n\r");  // ours kept
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {"farewell = costs $5", "issue:1: farewell: '$' ends a console text"},
+      {"greeting = café", "issue:1: greeting: character 'é' (U+00E9): a console line holds"},
+      {"banner = abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzab",
+       "issue:1: banner: 80 characters; a console line has at most 79"},
+      {"language = german", "issue:1: language \"german\": the kit knows polish and english"},
+      {"colour = red", "issue:1: unknown key \"colour\""},
+      {"just words", "issue:1: \"just words\": not a setting"},
+      {"title =", "issue:1: the title has 1 to 60 characters"},
+      {"title = \"Quoted\"", "issue:1: the title holds one of"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.line);
+    errors.clear();
+    EXPECT_FALSE(tools::read_settings("issue", c.line, s, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(c.message, 0), 0u) << errors[0];
+  }
+}

@@ -144,6 +144,7 @@ TEST(TextConverter, LineRules) {
   // number), comments vanish.
   const std::string text =
       "@article T | A\n"
+      "@hand-set\n"
       "@# a comment\n"
       "\n"
       "abc   \n" +
@@ -161,10 +162,10 @@ TEST(TextConverter, LineRules) {
   EXPECT_EQ(f.pages[0].lines[2].bytes.back(), ' ');
   EXPECT_EQ(f.title, "T");
   EXPECT_EQ(f.author, "A");
-  // The 60-character line is the one error of the first page (line 4 of the
-  // page, line 6 of the file); the short second page is another.
+  // The 60-character line is the first error (line 4 of the page, line 7 of
+  // the file); the short second page is none.
   ASSERT_GE(errors.size(), 1u);
-  EXPECT_EQ(errors[0].file_line, 6);
+  EXPECT_EQ(errors[0].file_line, 7);
   EXPECT_EQ(errors[0].page, 2);
   EXPECT_EQ(errors[0].line, 4);
   EXPECT_NE(errors[0].message.find("60 characters"), std::string::npos);
@@ -196,17 +197,19 @@ const BadCase bad_cases[] = {
     {"AccentedLetter", [](auto& s) { replace_line(file(s, 5), article_line(0, 0), "café"); },
      "05-artykul.txt", article_line(0, 0), 22, 1, "U+00E9"},
     {"BadUtf8", [](auto& s) { replace_line(file(s, 5), article_line(1, 0), "a\xC3(b"); },
-     "05-artykul.txt", article_line(1, 0), 23, 1, "not valid UTF-8"},
-    {"CrLf", [](auto& s) { replace_line(file(s, 6), article_line(0, 3), "windows\r"); },
-     "06-artykul.txt", article_line(0, 3), 28, 4, "LF line ends"},
+     "05-artykul.txt", article_line(1, 0), -1, 0, "not UTF-8; save it as UTF-8"},
+    {"LoneCarriageReturn",
+     [](auto& s) { replace_line(file(s, 6), article_line(0, 3), "old\rmac"); }, "06-artykul.txt",
+     article_line(0, 3), 28, 4, "LF line ends"},
     {"EighteenLines",
      [](auto& s) { replace_line(file(s, 2), article_line(0, 9), "a\nb\nc\nd\ne\nf\ng\nh\ni"); },
      "02-artykul.txt", article_line(0, 17), 3, 18, "18 lines on the page"},
-    {"PageTooShort",
-     [](auto& s) {
-       file(s, 16) = "@article " + file(s, 16).substr(9, file(s, 16).find('\n') - 9) + "\nkrótko\n";
-     },
-     "16-artykul.txt", 2, 92, 0, "46 bytes once converted, a page holds 67 to 782"},
+    {"ArticleOfItsAtArticleLineAlone",
+     [](auto& s) { file(s, 16) = file(s, 16).substr(0, file(s, 16).find('\n') + 1); },
+     "16-artykul.txt", 1, -1, 0, "the article has no text"},
+    {"HandSetArticleOfItsAtArticleLineAlone",
+     [](auto& s) { file(s, 16) = file(s, 16).substr(0, file(s, 16).find("@hand-set\n") + 10); },
+     "16-artykul.txt", 1, -1, 0, "the article has no text"},
     {"EmptyPageAfterArticle",
      [](auto& s) { file(s, 7).insert(file(s, 7).find('\n') + 1, "@page\n"); }, "07-artykul.txt", 2,
      29, 0, "has no text"},
@@ -400,7 +403,7 @@ TEST(PagePrinter, PrintsPagesBackAsWritten) {
   // The source of page 2, the article's lines after @article, with the page
   // number on its blank first line.
   const std::string& text = file(sources, 1);
-  const std::string source = text.substr(text.find('\n') + 1);
+  const std::string source = text.substr(text.find("@hand-set\n") + 10);
   std::string first = numbered("", "1/1");
   first.pop_back();  // the printer drops the 45th space
   EXPECT_EQ(printed, first + source);

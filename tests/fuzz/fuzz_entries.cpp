@@ -1,5 +1,11 @@
 #include "tests/fuzz/fuzz_entries.h"
 
+#include <string_view>
+
+#include "tools/issue_settings.h"
+#include "tools/mazovia.h"
+#include "tools/text_source.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -142,6 +148,39 @@ void run_mouse_script(const uint8_t* data, size_t size) {
     if (parsed.events[i - 1].frame > parsed.events[i].frame)
       fail("mouse events out of frame order");
   }
+}
+
+}  // namespace fuzz
+
+namespace fuzz {
+
+void run_text_source(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (const tools::Language language : {tools::Language::polish, tools::Language::english}) {
+    for (const bool contents : {false, true}) {
+      std::vector<tools::Diagnostic> errors;
+      const tools::SourceFile file =
+          tools::parse_source("fuzz.txt", text, contents, 2, errors, language);
+      for (const tools::Diagnostic& d : errors) {
+        if (tools::format_diagnostic(d).empty()) std::abort();
+      }
+      if (!errors.empty()) continue;
+      for (const tools::TextPage& page : file.pages) {
+        if (page.lines.size() > tools::max_lines_per_page) std::abort();
+        for (const tools::TextLine& line : page.lines) {
+          if (line.bytes.size() > tools::max_visible_columns + 1) std::abort();
+          for (uint8_t b : line.bytes) {
+            if (b != ' ' && !tools::has_glyph(b)) std::abort();
+          }
+        }
+      }
+    }
+  }
+  tools::IssueSettings settings;
+  std::vector<std::string> problems;
+  tools::read_settings("settings.txt", text, settings, problems);
+  tools::banner_text(settings);
+  tools::farewell_text(settings);
 }
 
 }  // namespace fuzz

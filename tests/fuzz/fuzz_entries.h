@@ -1,4 +1,4 @@
-// The four fuzzed entries, shared by the libFuzzer targets and the replay of
+// The fuzzed entries, shared by the libFuzzer targets and the replay of
 // the kept regression inputs. Each takes arbitrary bytes and aborts (through
 // a sanitizer, a far-range check or std::abort) on anything a bad input must
 // not reach.
@@ -27,5 +27,10 @@ void run_options(const uint8_t* data, size_t size);
 
 // The bytes as a mouse script.
 void run_mouse_script(const uint8_t* data, size_t size);
+
+// The bytes as an issue's writing: an article (set by the kit when written
+// as paragraphs), the contents file and the settings file, in Polish and
+// in English; every page that comes out keeps the page limits.
+void run_text_source(const uint8_t* data, size_t size);
 
 }  // namespace fuzz

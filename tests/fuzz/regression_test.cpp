@@ -55,6 +55,7 @@ const Target targets[] = {
     {"picture", fuzz::run_picture},
     {"options", fuzz::run_options},
     {"mouse_script", fuzz::run_mouse_script},
+    {"text_source", fuzz::run_text_source},
 };
 
 class Regressions : public testing::TestWithParam<Target> {};

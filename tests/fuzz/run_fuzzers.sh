@@ -14,7 +14,7 @@ root="$(cd "${here}/../.." && pwd)"
 build="${FUZZ_BUILD_DIR:-${root}/build-fuzz}"
 seconds="${FUZZ_SECONDS:-60}"
 jobs="${FUZZ_JOBS:-8}"
-targets=(${FUZZ_TARGETS:-module picture options mouse_script})
+targets=(${FUZZ_TARGETS:-module picture options mouse_script text_source})
 
 mkdir -p "${build}"
 cmake -S "${root}" -B "${build}" \
@@ -32,12 +32,18 @@ cmake --build "${build}" -j"${jobs}" --target "${build_targets[@]}"
 # the game data packages when they are installed.
 seeds="${build}/seeds"
 rm -rf "${seeds}"
-mkdir -p "${seeds}"/{module,picture,options,mouse_script}
+mkdir -p "${seeds}"/{module,picture,options,mouse_script,text_source}
 "${build}/tests/fuzz/fuzz_make_seeds" "${seeds}/module" "${seeds}/picture"
 for t in options mouse_script; do
   cp "${here}/seeds/${t}/"* "${seeds}/${t}/"
 done
-for t in module picture options mouse_script; do
+# The texts: our issue's (set by hand), the template's and the kit
+# fixture's (paragraphs), and the settings files.
+cp "${here}/../../content/text/"*.txt "${here}/../../content/settings.txt" "${seeds}/text_source/"
+for f in "${here}/../../content/template/text/"*.txt "${here}/../../tests/issue_kit/fixture/text/"*.txt; do
+  cp "$f" "${seeds}/text_source/kit-$(basename "$(dirname "$(dirname "$f")")")-$(basename "$f")"
+done
+for t in module picture options mouse_script text_source; do
   if compgen -G "${here}/regressions/${t}/*" >/dev/null; then
     find "${here}/regressions/${t}" -type f ! -name README.md -exec cp {} "${seeds}/${t}/" \;
   fi
@@ -50,8 +56,8 @@ for folder in /usr/share/games/tecnoballz /usr/share/games/madbomber; do
 done
 
 # Per target: the longest input tried and the seconds one input may take.
-declare -A max_len=([module]=65536 [picture]=65535 [options]=512 [mouse_script]=4096)
-declare -A timeout=([module]=10 [picture]=10 [options]=10 [mouse_script]=10)
+declare -A max_len=([module]=65536 [picture]=65535 [options]=512 [mouse_script]=4096 [text_source]=16384)
+declare -A timeout=([module]=10 [picture]=10 [options]=10 [mouse_script]=10 [text_source]=10)
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0

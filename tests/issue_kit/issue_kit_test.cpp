@@ -1,13 +1,17 @@
-// The issue the kit builds from tests/issue_kit/fixture (three short
-// articles, a colour PNG background, the font drawn as a PNG, a module
-// composed by our tools): the
-// hosted magazine shows its pages pixel for pixel as the content tools draw
-// them and plays its tune; the web page and the DOS program carry its text
+// The issue the kit builds from tests/issue_kit/fixture (an English issue of
+// three short articles written as plain paragraphs, its own settings, a
+// colour PNG background, the font drawn as a PNG, a module composed by our
+// tools): the hosted magazine shows its pages pixel for pixel as the content
+// tools draw them, prints the issue's console lines and plays its tune; the
+// previews are those pages; the web page and the DOS program carry its text
 // and its module. Then spoiled copies of the folder, each stopped by
-// `build.sh issue` with one line naming the file and what is wrong.
+// `build.sh issue` with one line naming the file and what is wrong, and the
+// kit's tools given what a writer might give them.
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +88,13 @@ TEST(IssueKit, TheHostedMagazineShowsTheFixturesPagesAndPlaysItsTune) {
            (dir / "next.png").string() + "' --record-audio '" + (dir / "tune.wav").string() +
            "' --report '" + (dir / "report.json").string() + "'"});
   ASSERT_EQ(run.status, 0) << run;
+  // The console lines of the fixture's settings, not ours.
+  for (const char* line :
+       {"Square house startup ...\n\n\r", "\n\rSquare 3/96, made with the kit\n\r",
+        "See you in the next Square!\n\rMarch 1996\n\r"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(run.out.find("Brenvolt"), std::string::npos) << run.out;
   const std::string report = read_file((dir / "report.json").string());
   EXPECT_NE(report.find("\"ended\": \"exit\""), std::string::npos) << report;
 
@@ -133,9 +144,39 @@ TEST(IssueKit, TheHostedMagazineShowsTheFixturesPagesAndPlaysItsTune) {
   EXPECT_GT(loud, 1000u) << "the fixture's tune is silent";
 }
 
+// Every page drawn as the program shows it, a contact sheet of them, and the
+// count in the build's last line.
+TEST(IssueKit, ThePreviewsAreTheFixturesPages) {
+  const std::string log = read_file(out + "/build.log");
+  EXPECT_NE(log.find("\n6 of 105 pages\n"), std::string::npos) << log;
+  const std::string sheet = read_file(issue + "/index.html");
+  EXPECT_NE(sheet.find("<title>SQUARE"), std::string::npos) << sheet;
+  for (int p = 0; p < 7; ++p) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d.png", p);
+    const std::string png = issue + "/pages/" + name;
+    SCOPED_TRACE(png);
+    if (p == 6) {
+      EXPECT_FALSE(file_exists(png));
+      continue;
+    }
+    EXPECT_NE(sheet.find(std::string("pages/") + name), std::string::npos);
+    const std::string drawn = out + "/drawn-" + name;
+    const auto render =
+        run_child({DM_RENDER_PAGE, generated + "/text_block.bin", generated + "/font_sheet.iff",
+                   generated + "/background.iff", std::to_string(p), drawn});
+    ASSERT_EQ(render.status, 0) << render;
+    const host::PngImage preview = host::read_png(png);
+    const host::PngImage expected = host::read_png(drawn);
+    ASSERT_TRUE(preview.error.empty() && expected.error.empty()) << preview.error << expected.error;
+    EXPECT_TRUE(preview.rgb == expected.rgb);
+  }
+}
+
 TEST(IssueKit, TheWebPageCarriesTheFixture) {
   const std::string web = issue + "/web";
   if (!file_exists(web + "/index.html")) GTEST_SKIP() << skip_reason("web");
+  EXPECT_NE(read_file(web + "/index.html").find("<title>SQUARE"), std::string::npos);
   EXPECT_EQ(bytes_of(web + "/tormiel.mo4"), fixture_module());
   EXPECT_TRUE(contains(bytes_of(web + "/diskmag.wasm"), text_block()))
       << "the page's machine does not hold the fixture's text";
@@ -206,12 +247,58 @@ TEST(IssueKit, ASpoiledSourceStopsTheBuildWithOneLineNamingTheFile) {
          m.write("10CH", 4);
        },
        ": byte 1080: signature \"10CH\", which the player does not know"},
-      {"line over the limit", "text/01-wstep.txt",
+      {"an article of its @article line alone", "text/03-goodbye.txt",
        [](const fs::path& f) {
-         std::ofstream(f / "text/01-wstep.txt", std::ios::app)
-             << "Ten wiersz ma o wiele za dużo znaków, by zmieścić się w oknie.\n";
+         std::ofstream(f / "text/03-goodbye.txt") << "@article Goodbye | Owl\n";
        },
-       ":9: page 2 (1st of the file), line 8: 62 characters, at most 44"},
+       ":1: the article has no text"},
+      {"a Latin-2 file", "text/01-a-word-first.txt",
+       [](const fs::path& f) {
+         std::ofstream(f / "text/01-a-word-first.txt")
+             << "@article A word first | Owl\n\nZa\xBF\xF3\xB3\xE6 g\xEA\xB6l\xB1 ja\xBC\xF1.\n";
+       },
+       ":3: not UTF-8: it looks like ISO 8859-2; save it as UTF-8"},
+      {"an XM named .mod", "music/kwadrat.mod",
+       [](const fs::path& f) {
+         std::ofstream(f / "music/kwadrat.mod", std::ios::binary)
+             << "Extended Module: kwadrat" << std::string(3000, '\0');
+       },
+       ": an XM module"},
+      {"an S3M beside nothing else", "music/kwadrat.s3m",
+       [](const fs::path& f) {
+         fs::remove(f / "music/kwadrat.mod");
+         std::ofstream(f / "music/kwadrat.s3m", std::ios::binary)
+             << std::string(44, '\0') << "SCRM" << std::string(3000, '\0');
+       },
+       ": an S3M module"},
+      {"two modules", "music",
+       [](const fs::path& f) { fs::copy_file(f / "music/kwadrat.mod", f / "music/second.mod"); },
+       ": 2 modules ("},
+      {"a folder for the module", "music/kwadrat.mod",
+       [](const fs::path& f) {
+         fs::remove(f / "music/kwadrat.mod");
+         fs::create_directory(f / "music/kwadrat.mod");
+       },
+       ": a folder, not a file"},
+      {"a folder for the background", "pictures/background.png",
+       [](const fs::path& f) {
+         fs::remove(f / "pictures/background.png");
+         fs::create_directory(f / "pictures/background.png");
+       },
+       ": a folder, not a file"},
+      {"a folder for an article", "text/04-more.txt",
+       [](const fs::path& f) { fs::create_directory(f / "text/04-more.txt"); },
+       ": a folder, not a file"},
+      {"the font twice", "font",
+       [](const fs::path& f) {
+         fs::copy_file(DM_ROOT_DIR "/content/font/glyphs.txt", f / "font/glyphs.txt");
+       },
+       ": both glyphs.txt and font_sheet.png"},
+      {"a console line with a dollar", "settings.txt",
+       [](const fs::path& f) {
+         std::ofstream(f / "settings.txt", std::ios::app) << "farewell = $5\n";
+       },
+       ":9: farewell: '$' ends a console text"},
   };
   for (const Spoil& s : spoils) {
     SCOPED_TRACE(s.name);
@@ -231,6 +318,111 @@ TEST(IssueKit, ASpoiledSourceStopsTheBuildWithOneLineNamingTheFile) {
       if (line.rfind(line_start, 0) == 0) ++lines;
     }
     EXPECT_EQ(lines, 1u) << "wanted one line starting \"" << line_start << "\" in:\n" << run.out;
+  }
+}
+
+// A source restored with an older date than the build's outputs (from a
+// backup, an unzipped folder) is built again all the same.
+TEST(IssueKit, ARebuildFollowsTheSourcesContentWhateverItsDate) {
+  const fs::path src = fs::path(out) / "src";
+  const fs::path folder = fs::path(out) / "dated";
+  const std::string built = out + "/dated-issue";
+  fs::remove_all(folder);
+  fs::copy(src, folder, fs::copy_options::recursive);
+  const auto build = [&] {
+    return run_child({"/bin/sh", "-c",
+                      "DM_NO_INSTALL=1 '" DM_ROOT_DIR "/build.sh' issue '" + folder.string() +
+                          "' '" + built + "' 2>&1"},
+                     build_ms);
+  };
+  const auto first = build();
+  ASSERT_EQ(first.status, 0) << first;
+  const fs::path article = folder / "text/01-a-word-first.txt";
+  const auto old_date = fs::last_write_time(article) - std::chrono::hours(24 * 365);
+  std::ofstream(article) << "@article A word first | Owl\n\nA sentence from the backup.\n";
+  fs::last_write_time(article, old_date);
+  const auto again = build();
+  ASSERT_EQ(again.status, 0) << again;
+  const std::string page = "A sentence from the backup.";
+  EXPECT_TRUE(contains(bytes_of(built + "/native-build/content/generated/text_block.bin"),
+                       {page.begin(), page.end()}))
+      << "the build kept the text of before";
+}
+
+// The kit's tools given what a writer might give them: each stops with its
+// one line (or draws what it can), never crashes, hangs or leaves half a
+// file.
+TEST(IssueKit, TheToolsTakeWhatAWriterGivesThem) {
+  const fs::path dir = fs::path(out) / "tools";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string block = generated + "/text_block.bin";
+  ASSERT_TRUE(file_exists(block)) << read_file(out + "/build.log");
+  const std::string fifo = (dir / "fifo.mod").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A font all ink: every glyph touches the one below it.
+  std::istringstream glyphs(read_file(DM_ROOT_DIR "/content/font/glyphs.txt"));
+  std::ofstream ink(dir / "ink.txt");
+  for (std::string line; std::getline(glyphs, line);) {
+    const bool row = line.size() == 6 && line.find_first_not_of(".#") == std::string::npos;
+    ink << (row ? "######" : line) << "\n";
+  }
+  ink.close();
+  const std::string module = out + "/src/music/kwadrat.mod";
+  const struct {
+    const char* name;
+    std::vector<std::string> command;
+    int status;
+    const char* message;  // in its standard error
+    const char* no_file;  // left behind by no run
+  } cases[] = {
+      {"cursor left of and above the screen",
+       {DM_RENDER_PAGE, block, generated + "/font_sheet.iff", generated + "/background.iff", "3",
+        (dir / "a.png").string(), "-5", "-7"},
+       0,
+       "",
+       nullptr},
+      {"cursor partly off the bottom right",
+       {DM_RENDER_PAGE, block, generated + "/font_sheet.iff", generated + "/background.iff", "3",
+        (dir / "b.png").string(), "315", "195"},
+       0,
+       "",
+       nullptr},
+      {"a page that is no number", {DM_PRINT_PAGE, block, "abc"}, 2, "usage:", nullptr},
+      {"a page past the issue", {DM_PRINT_PAGE, block, "7"}, 1, "no page 7", nullptr},
+      {"a pipe for the module",
+       {DM_MODULE_CHECK, fifo, (dir / "m.mo4").string()},
+       1,
+       "not a regular file",
+       "m.mo4"},
+      {"a folder for the module",
+       {DM_MODULE_CHECK, dir.string(), (dir / "m.mo4").string()},
+       1,
+       "a folder, not a file",
+       "m.mo4"},
+      {"the file-size limit",
+       {"/bin/sh", "-c",
+        "ulimit -f 4 && exec " DM_MODULE_CHECK " '" + module + "' '" + (dir / "big.mo4").string() +
+            "'"},
+       1,
+       "big.mo4: cannot write: File too large",
+       "big.mo4"},
+      {"a font all ink",
+       {DM_LINE_GAP_CHECK, (dir / "ink.txt").string(), block, (dir / "gaps.ok").string()},
+       1,
+       " more\n",
+       "gaps.ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = run_child(c.command);
+    EXPECT_EQ(run.status, c.status) << run;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run;
+    EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 22) << run;
+    if (c.no_file != nullptr) {
+      EXPECT_FALSE(fs::exists(dir / c.no_file));
+      EXPECT_FALSE(fs::exists(dir / (std::string(c.no_file) + ".part")));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cpp_array.h"
 #include "tools/music/module_writer.h"
 
 int main(int argc, char** argv) {
@@ -27,12 +28,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     return 1;
   }
-  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(module.data()),
-            static_cast<std::streamsize>(module.size()));
-  if (!out) {
-    std::fprintf(stderr, "music_gen: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  return 0;
+  // Whole or not at all.
+  return tools::write_file(argv[2], std::string(module.begin(), module.end()))
+             ? 0
+             : 1;
 }

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   }
   std::string source;
   if (!tools::read_file(argv[1], source)) {
-    std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+    std::fprintf(stderr, "%s: %s\n", argv[1],
+                 tools::read_problem(argv[1]).c_str());
     return 1;
   }
   std::vector<tools::Glyph> glyphs;
