@@ -198,6 +198,18 @@ TEST_F(XvfbTest, SigtermSwitchesTheMachineOff) {
   EXPECT_GT(report_number(r, "frames").value_or(0), 0u) << r;
 }
 
+// A scale larger than the desktop (the private server's 1024 x 768) opens
+// the largest window that fits, and says so.
+TEST_F(XvfbTest, AScaleLargerThanTheDesktopIsCappedToIt) {
+  const Finished run =
+      run_child({probe_path(), "--frames", "3", "--scale", "16"}, wait_ms, window_environment());
+  ASSERT_EQ(run.status, 0) << run;
+  EXPECT_NE(
+      run.err.find("diskmag: --scale 16 is larger than the desktop; the window opens at scale 3\n"),
+      std::string::npos)
+      << run;
+}
+
 // The screenshot key in a current folder that has gone: the key's failure is
 // said in a line and counts as a failed output (status 3), as a failed
 // --screenshot does.
