@@ -20,10 +20,11 @@ cd "$(dirname "$0")"
 run_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 # clang and libclang-rt-dev: the fuzz build (libFuzzer's driver is in the
 # latter); libopenmpt-dev: the whole-magazine benchmark's reference cases;
-# chromium, firefox-esr and pulseaudio (a null sink): the page's browsers.
+# chromium, firefox-esr and pulseaudio (a null sink): the page's browsers;
+# clang-format and clang-tidy: the style checks (tests/style/).
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev
   xvfb tecnoballz-data madbomber-data clang libclang-rt-dev libopenmpt-dev
-  emscripten chromium firefox-esr pulseaudio)
+  emscripten chromium firefox-esr pulseaudio clang-format clang-tidy)
 web_packages=(cmake g++ make pkg-config libpng-dev emscripten)
 # The DOS program: clang's 16-bit mode, the 32-bit C++ headers, GNU ld,
 # objcopy, objdump and nm.

@@ -19,8 +19,10 @@
 #   installed  platform/installed_machine.h: the hosted build's binding of
 #            the thin calls to a machine, for the thin calls' bodies and the
 #            hosts (a DOS build has none)
-#   entry    frame/frame.h, the program's entry that a host starts
-#   tools    tools/ and the content headers the tools share with the program
+#   entry    frame/frame.h, the program's entry that a host starts, and
+#            frame/messages.h (the name of the tune it opens)
+#   tools    tools/ and the content and screen headers the tools share with
+#            the program
 #   page_words  the pages' words (tools/page_words.h) and the page store's
 #            headers it reads, for the hosts and the tools
 #   module_check  the module check (tools/module_check.h) and the module
@@ -71,11 +73,12 @@ dm_include_view(host
   tools/page_words.h)
 target_link_libraries(dm_view_host INTERFACE dm_view_thin)
 dm_include_view(installed platform/installed_machine.h)
-dm_include_view(entry frame/frame.h)
+dm_include_view(entry frame/frame.h frame/messages.h)
 dm_include_view(tools
   tools
   content/content.h
   content/cursor.h
+  display/screen.h
   content/mazovia.h
   player/module_format.h)
 target_link_libraries(dm_view_tools INTERFACE dm_view_thin)

@@ -21,6 +21,4 @@ extern SpriteBlit sprite_blit;
 
 void blit_sprite();
 
-inline constexpr uint16_t cursor_size = 10;
-
 }  // namespace display

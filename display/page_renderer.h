@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "display/screen.h"
 #include "platform/far_ptr.h"
 
 namespace display {
@@ -21,10 +22,5 @@ inline constexpr uint8_t page_end = 0x0D;
 // Draws the text that starts at `start` in `text` (of `text_size` bytes) up
 // to its page end, as render_page does for the page on show.
 void render_text(platform::FarPtr text, uint16_t text_size, uint16_t start);
-
-// Offset in the font sheet of the 6 x 8 cell of byte b: 53 cells a glyph row.
-constexpr uint16_t glyph_cell_offset(uint8_t b) {
-  return static_cast<uint16_t>((b / 53) * 2560 + (b % 53) * 6);
-}
 
 }  // namespace display

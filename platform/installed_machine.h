@@ -1,8 +1,8 @@
 // The hosted build's binding of the platform calls to an emulated PC: the
-// Machine installed for the current scope, which every call of platform/*.cpp
-// reaches, and whose address space the far calls of far_ptr.h read and write.
-// Hosts and tests include this; the system code does not (a DOS build has no
-// machine to install).
+// Machine installed for the current scope, which every call of
+// platform/hosted/*.cpp reaches, and whose address space the far calls of
+// far_ptr.h read and write. Hosts and tests include this; the system code does
+// not (a DOS build has no machine to install).
 #pragma once
 
 #include <cstdint>

@@ -152,13 +152,19 @@ std::string file_prefix(int n) {
          static_cast<char>('0' + n % 10) + "-";
 }
 
-}  // namespace
-
-bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
-                 std::vector<Diagnostic>& errors, Language language) {
-  const size_t errors_before = errors.size();
+// The sources by their number, 00 the contents: each named NN-slug.txt,
+// none twice, none missing up to the highest.
+struct NumberedSources {
   std::map<int, const SourceText*> by_number;
   std::string folder = "text";
+  int last_number = 0;
+};
+
+void number_sources(const std::vector<SourceText>& sources,
+                    NumberedSources& numbered,
+                    std::vector<Diagnostic>& errors) {
+  std::map<int, const SourceText*>& by_number = numbered.by_number;
+  std::string& folder = numbered.folder;
   for (const SourceText& source : sources) {
     const std::string name = base_name(source.path);
     if (name.size() < source.path.size()) {
@@ -180,7 +186,8 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
                            " (the first is " + it->second->path + ")"));
     }
   }
-  const int last_number = by_number.empty() ? 0 : by_number.rbegin()->first;
+  numbered.last_number = by_number.empty() ? 0 : by_number.rbegin()->first;
+  const int last_number = numbered.last_number;
   for (int n = 0; n <= last_number || n <= 1; ++n) {
     if (by_number.count(n) != 0) continue;
     std::string what = n == 0   ? "the two contents pages (pages 0-1)"
@@ -192,10 +199,14 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
     errors.push_back(file_error(folder + "/" + file_prefix(n) + "*.txt",
                                 "missing: no file for " + what));
   }
-  if (errors.size() != errors_before) return false;
+}
 
-  // The contents first, then each article behind the one before it.
-  std::vector<SourceFile> files;
+// The contents first, then each article behind the one before it, each
+// tied to its line of the contents.
+void read_articles(const NumberedSources& numbered, Issue& issue,
+                   std::vector<SourceFile>& files,
+                   std::vector<Diagnostic>& errors, Language language) {
+  std::map<int, const SourceText*> by_number = numbered.by_number;
   files.reserve(by_number.size());
   files.push_back(parse_source(by_number[0]->path, by_number[0]->text, true, 0,
                                errors, language));
@@ -209,7 +220,7 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
   issue.contents_links.fill({0, 1});
   const std::vector<ArticleLine> lines = article_lines(files.front());
   int next_page = 2;
-  const int articles = last_number;
+  const int articles = numbered.last_number;
   for (int n = 1; n <= articles; ++n) {
     const SourceText& source = *by_number[n];
     files.push_back(parse_source(source.path, source.text, false, next_page,
@@ -258,8 +269,13 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
             "*.txt for it; a line that "
             "opens nothing has no leader"));
   }
-  if (errors.size() != errors_before) return false;
+}
 
+// The pages one after another in the text block, with the page table; an
+// error when the block outgrows its limit.
+void fill_text_block(const std::vector<SourceFile>& files,
+                     const std::string& folder, Issue& issue,
+                     std::vector<Diagnostic>& errors) {
   issue.text_block.clear();
   int page = 0;
   for (const SourceFile& file : files) {
@@ -274,7 +290,7 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
     if (issue.text_block.size() > max_block_bytes) break;
   }
   issue.page_count = page;
-  issue.article_count = articles;
+  issue.article_count = static_cast<int>(files.size()) - 1;
   if (page < issue_page_count) {
     // The pages the issue does not fill: one empty page, never reached.
     for (int p = page; p < issue_page_count; ++p) {
@@ -290,11 +306,25 @@ bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
                                " bytes by page " + std::to_string(page - 1) +
                                "; the whole issue must fit in " +
                                std::to_string(max_block_bytes) + " bytes"));
-    return false;
+    return;
   }
   issue.page_table[issue_page_count] =
       static_cast<uint16_t>(issue.text_block.size());
-  return true;
+}
+
+}  // namespace
+
+bool build_issue(const std::vector<SourceText>& sources, Issue& issue,
+                 std::vector<Diagnostic>& errors, Language language) {
+  const size_t errors_before = errors.size();
+  NumberedSources numbered;
+  number_sources(sources, numbered, errors);
+  if (errors.size() != errors_before) return false;
+  std::vector<SourceFile> files;
+  read_articles(numbered, issue, files, errors, language);
+  if (errors.size() != errors_before) return false;
+  fill_text_block(files, numbered.folder, issue, errors);
+  return errors.size() == errors_before;
 }
 
 std::vector<uint8_t> page_of_block(const std::vector<uint8_t>& block, int p) {

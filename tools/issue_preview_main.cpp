@@ -10,6 +10,7 @@
 #include <string>
 
 #include "content/content.h"
+#include "display/screen.h"
 #include "tools/cpp_array.h"
 #include "tools/iff_pbm.h"
 #include "tools/issue.h"
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
     tools::Picture screen = background;
     tools::render_page(tools::page_of_block(block, p), font, screen);
     if (!tools::write_png((pages_dir / page_name(p)).string(), screen.pixels,
-                          320, 200, screen.palette)) {
+                          display::screen_width, display::screen_height,
+                          screen.palette)) {
       return 1;
     }
   }

@@ -4,6 +4,7 @@
 
 #include "content/content.h"
 #include "content/cursor.h"
+#include "display/screen.h"
 #include "tools/cpp_array.h"
 #include "tools/issue.h"
 #include "tools/mazovia.h"
@@ -11,10 +12,16 @@
 namespace tools {
 namespace {
 
-constexpr int screen_w = 320, screen_h = 200;
-constexpr int window_x = 40, window_y = 59, window_w = 264, window_h = 136;
-constexpr int cell_w = 6, cell_h = 8, cells_per_row = 53;
-constexpr int cursor_size = 10;
+// The program's geometry (display/screen.h).
+constexpr int screen_w = display::screen_width,
+              screen_h = display::screen_height;
+constexpr int window_x = display::text_window_x,
+              window_y = display::text_window_y;
+constexpr int window_w = display::text_window_width,
+              window_h = display::text_window_height;
+constexpr int cell_w = display::glyph_width, cell_h = display::glyph_height;
+constexpr int cells_per_row = display::glyphs_per_row;
+constexpr int cursor_size = display::cursor_size;
 
 bool read_bytes(const char* path, std::vector<uint8_t>& out) {
   std::string data;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "display/screen.h"
 #include "tools/cpp_array.h"
 #include "tools/issue.h"
 #include "tools/page_render.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     cursor = tools::CursorAt{clamp(*x), clamp(*y)};
   }
   tools::render_page(page, font, screen, cursor);
-  return tools::write_png(argv[5], screen.pixels, 320, 200, screen.palette) ? 0
-                                                                            : 1;
+  return tools::write_png(argv[5], screen.pixels, display::screen_width,
+                          display::screen_height, screen.palette)
+             ? 0
+             : 1;
 }

@@ -53,7 +53,7 @@ Console Console::standard_output() {
 }
 
 OutputEvent Console::write(std::span<const uint8_t> bytes) {
-  if (failed_ || bytes.empty()) return OutputEvent::None;
+  if (failed_ || bytes.empty()) return OutputEvent::none;
   WriteResult r;
   if (translate_) {
     const std::string text = mazovia_to_utf8(bytes);
@@ -62,10 +62,10 @@ OutputEvent Console::write(std::span<const uint8_t> bytes) {
   } else {
     r = write_fully(fd_, bytes);
   }
-  if (r.error == 0) return OutputEvent::None;
+  if (r.error == 0) return OutputEvent::none;
   failed_ = true;
   error_ = system_reason(r.error);
-  return OutputEvent::Failed;
+  return OutputEvent::failed;
 }
 
 }  // namespace host

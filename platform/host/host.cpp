@@ -1,17 +1,21 @@
 #include "platform/host/host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/host/headless_host.h"
 #include "platform/host/options.h"
 #include "platform/host/output_file.h"
 #include "platform/host/session.h"
 #include "platform/host/signals.h"
+#include "platform/host/tune_check.h"
 #if DM_HOST_WINDOW
 #include "platform/host/window_host.h"
 #endif
@@ -19,35 +23,96 @@
 namespace host {
 namespace {
 
-// "" or the system's reason.
+// "" or why `path` cannot be read as a text: the system's reason, or that
+// it is a folder.
 std::string read_text_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::strerror(errno);
-  text.assign(std::istreambuf_iterator<char>(in), {});
-  return in.bad() ? std::strerror(errno) : "";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return system_reason(errno);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return "it is a folder";
+  }
+  text.clear();
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return system_reason(error);
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return "";
 }
 
-// Every output path the run would write, checked before anything runs or is
-// created: "" or the message naming the option and the path.
-std::string check_output_paths(const Options& options) {
-  const auto check = [](std::string_view option,
-                        const std::string& path) -> std::string {
-    if (path.empty()) return "";
-    const std::string problem = output_path_problem(path);
-    if (problem.empty()) return "";
-    return std::string(option) + ": cannot write " + path + ": " + problem;
-  };
-  for (const ScreenshotRequest& shot : options.screenshots) {
-    if (std::string error = check("--screenshot", shot.path); !error.empty())
-      return error;
-  }
+// The options that write a file, each with its path.
+std::vector<std::pair<std::string_view, std::string>> outputs_of(
+    const Options& options) {
+  std::vector<std::pair<std::string_view, std::string>> outputs;
+  for (const ScreenshotRequest& shot : options.screenshots)
+    outputs.emplace_back("--screenshot", shot.path);
   for (const auto& [option, path] : {std::pair{"--report", &options.report},
                                      {"--record-audio", &options.record_audio},
                                      {"--trace-ports", &options.trace_ports},
                                      {"--page-text", &options.page_text}}) {
-    if (std::string error = check(option, *path); !error.empty()) return error;
+    if (!path->empty()) outputs.emplace_back(option, *path);
+  }
+  return outputs;
+}
+
+// Which file a path names, so that two spellings of one file compare equal:
+// the file itself when it exists, otherwise its absolute path with the
+// existing part resolved. Empty for a device, which takes any number of
+// outputs (/dev/null).
+std::string file_identity(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISCHR(st.st_mode)) return "";
+    return "inode " + std::to_string(st.st_dev) + ":" +
+           std::to_string(st.st_ino);
+  }
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(path, error);
+  return "path " + std::filesystem::weakly_canonical(absolute, error).string();
+}
+
+// Two outputs on one file would leave neither whole: "" or the message that
+// names both.
+std::string check_distinct_outputs(const Options& options) {
+  const auto outputs = outputs_of(options);
+  std::vector<std::string> identities;
+  for (const auto& [option, path] : outputs)
+    identities.push_back(file_identity(path));
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    for (size_t j = i + 1; j < outputs.size(); ++j) {
+      if (identities[i].empty() || identities[i] != identities[j]) continue;
+      const std::string path = outputs[j].second;
+      if (outputs[i].first == outputs[j].first)
+        return std::string(outputs[i].first) + " writes " + path +
+               " twice; give each output its own file";
+      return std::string(outputs[i].first) + " and " +
+             std::string(outputs[j].first) + " both write " + path +
+             "; give each its own file";
+    }
   }
   return "";
+}
+
+// Every output path the run would write, checked before anything runs or is
+// created, and no two on one file: "" or the message naming the option and
+// the path.
+std::string check_output_paths(const Options& options) {
+  for (const auto& [option, path] : outputs_of(options)) {
+    const std::string problem = output_path_problem(path);
+    if (!problem.empty())
+      return std::string(option) + ": cannot write " + path + ": " + problem;
+  }
+  return check_distinct_outputs(options);
 }
 
 // --page's clicks, or the message that says why there are none.
@@ -78,14 +143,15 @@ int run(int argc, char** argv, Program program, const MagazinePages* pages) {
     return exit_bad_command_line;
   }
   const Options& options = parsed.options;
-  if (options.help) {
-    const std::string help = help_text();
+  if (options.help || options.version) {
+    const std::string help = options.help ? help_text() : version_text();
     const WriteResult written = write_fully(
         STDOUT_FILENO,
         {reinterpret_cast<const uint8_t*>(help.data()), help.size()});
     if (written.error == 0) return 0;
-    print_error("cannot write the help to standard output: " +
-                system_reason(written.error));
+    print_error(std::string("cannot write the ") +
+                (options.help ? "help" : "version") +
+                " to standard output: " + system_reason(written.error));
     return exit_output_failed;
   }
 #if !DM_HOST_WINDOW
@@ -114,6 +180,9 @@ int run(int argc, char** argv, Program program, const MagazinePages* pages) {
     print_error(error);
     return exit_bad_command_line;
   }
+
+  if (const std::string problem = tune_problem(); !problem.empty())
+    print_error(problem);
 
   PageRoute route;
   if (const std::string error = page_route(options, pages, route);

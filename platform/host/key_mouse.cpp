@@ -68,6 +68,9 @@ void KeyMouse::start_next(uint64_t frame) {
     case KeyAction::back:
       c.button = right_button;
       break;
+    case KeyAction::click:
+      c.button = left_button;
+      break;
   }
   click_ = c;
   apply_buttons();

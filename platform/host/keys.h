@@ -15,6 +15,7 @@ enum class KeyAction {
   previous_page,  // a click on the upper arrow
   next_page,      // a click on the lower arrow
   back,           // a short right click: the contents, or on them the end
+  click,          // a short left click where the cursor is (a finger's tap)
 };
 
 struct KeyBinding {

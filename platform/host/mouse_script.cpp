@@ -34,9 +34,9 @@ std::optional<uint64_t> parse_decimal(std::string_view text, uint64_t maximum) {
 }
 
 std::optional<MouseButton> parse_button(std::string_view word) {
-  if (word == "left") return MouseButton::Left;
-  if (word == "right") return MouseButton::Right;
-  if (word == "middle") return MouseButton::Middle;
+  if (word == "left") return MouseButton::left;
+  if (word == "right") return MouseButton::right;
+  if (word == "middle") return MouseButton::middle;
   return std::nullopt;
 }
 
@@ -56,7 +56,7 @@ std::string parse_line(std::string_view line, std::vector<MouseEvent>& events) {
     const auto y = parse_decimal(words[3], 199);
     if (!x) return "X '" + std::string(words[2]) + "' is not 0 to 319";
     if (!y) return "Y '" + std::string(words[3]) + "' is not 0 to 199";
-    event.action = MouseAction::Move;
+    event.action = MouseAction::move;
     event.x = static_cast<uint16_t>(*x);
     event.y = static_cast<uint16_t>(*y);
   } else if (action == "press" || action == "release") {
@@ -65,7 +65,7 @@ std::string parse_line(std::string_view line, std::vector<MouseEvent>& events) {
     if (!button)
       return "'" + std::string(words[2]) + "' is not left, right or middle";
     event.action =
-        action == "press" ? MouseAction::Press : MouseAction::Release;
+        action == "press" ? MouseAction::press : MouseAction::release;
     event.button = *button;
   } else {
     return "'" + std::string(action) + "' is not move, press or release";

@@ -14,13 +14,13 @@
 
 namespace host {
 
-enum class MouseAction { Move, Press, Release };
-enum class MouseButton { Left, Right, Middle };
+enum class MouseAction { move, press, release };
+enum class MouseButton { left, right, middle };
 
 struct MouseEvent {
   uint64_t frame = 0;
-  MouseAction action = MouseAction::Move;
-  MouseButton button = MouseButton::Left;  // press and release
+  MouseAction action = MouseAction::move;
+  MouseButton button = MouseButton::left;  // press and release
   uint16_t x = 0;                          // move
   uint16_t y = 0;                          // move
 };
@@ -35,11 +35,11 @@ ParsedMouseScript parse_mouse_script(std::string_view text);
 // Bit of the driver's button word (bit 0 left, 1 right, 2 middle).
 constexpr uint16_t button_bit(MouseButton button) {
   switch (button) {
-    case MouseButton::Left:
+    case MouseButton::left:
       return 1;
-    case MouseButton::Right:
+    case MouseButton::right:
       return 2;
-    case MouseButton::Middle:
+    case MouseButton::middle:
       return 4;
   }
   return 0;

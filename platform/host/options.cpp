@@ -28,7 +28,7 @@ std::optional<uint64_t> parse_number(std::string_view text, bool hex_allowed) {
   return value;
 }
 
-enum class Kind { Flag, Value };
+enum class Kind { flag, value };
 
 struct OptionInfo {
   std::string_view name;
@@ -39,35 +39,37 @@ struct OptionInfo {
 };
 
 constexpr OptionInfo option_table[] = {
-    {"--help", Kind::Flag, "", "list the options and exit", "-h"},
-    {"--headless", Kind::Flag, "",
+    {"--help", Kind::flag, "", "list the options and exit", "-h"},
+    {"--version", Kind::flag, "", "print the version and exit"},
+    {"--headless", Kind::flag, "",
      "no window and no audio device; virtual time, every run the same"},
-    {"--frames", Kind::Value, "N", "switch the machine off after N retraces"},
-    {"--mouse", Kind::Value, "FILE",
+    {"--frames", Kind::value, "N", "switch the machine off after N retraces"},
+    {"--mouse", Kind::value, "FILE",
      "mouse script: lines 'FRAME move X Y', 'FRAME press|release "
      "left|right|middle'"},
-    {"--screenshot", Kind::Value, "FRAME:FILE.png",
+    {"--screenshot", Kind::value, "FRAME:FILE.png",
      "save the screen as shown at that retrace (repeatable)"},
-    {"--report", Kind::Value, "FILE.json",
+    {"--report", Kind::value, "FILE.json",
      "write how the run ended, frames, timer interrupts and BIOS ticks"},
-    {"--record-audio", Kind::Value, "FILE.wav",
+    {"--record-audio", Kind::value, "FILE.wav",
      "record the card's output, 16-bit stereo at 30,870 Hz"},
-    {"--trace-ports", Kind::Value, "FILE",
+    {"--trace-ports", Kind::value, "FILE",
      "log card port accesses and writes to ports 20h, 21h, 40h, 43h"},
-    {"--page", Kind::Value, "N",
+    {"--page", Kind::value, "N",
      "open the magazine at page N (0 to 104), clicked to before the first "
      "picture"},
-    {"--page-text", Kind::Value, "FILE",
+    {"--page-text", Kind::value, "FILE",
      "write the text of every page shown: frame, page number, its lines"},
-    {"--no-mouse", Kind::Flag, "", "the machine has no mouse driver"},
-    {"--no-vga", Kind::Flag, "", "the machine has no VGA"},
-    {"--no-card", Kind::Flag, "", "the machine has no sound card"},
-    {"--cpu", Kind::Value, "8086|286|386", "the machine's processor (386)"},
-    {"--v86", Kind::Flag, "", "the processor runs in virtual 8086 mode"},
-    {"--free-memory", Kind::Value, "PARAGRAPHS",
+    {"--no-mouse", Kind::flag, "", "the machine has no mouse driver"},
+    {"--no-vga", Kind::flag, "", "the machine has no VGA"},
+    {"--no-card", Kind::flag, "", "the machine has no sound card"},
+    {"--cpu", Kind::value, "8086|286|386", "the machine's processor (386)"},
+    {"--v86", Kind::flag, "", "the processor runs in virtual 8086 mode"},
+    {"--free-memory", Kind::value, "PARAGRAPHS",
      "free conventional memory at start, decimal or 0x-hexadecimal"},
-    {"--scale", Kind::Value, "N", "initial window size, N times 320 x 240"},
-    {"--fullscreen", Kind::Flag, "", "start in a full-screen window"},
+    {"--scale", Kind::value, "N",
+     "window size, N x 320 x 240: 1 to 16, default 3, at most the desktop"},
+    {"--fullscreen", Kind::flag, "", "start in a full-screen window"},
 };
 
 const OptionInfo* find_option(std::string_view name) {
@@ -90,6 +92,8 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
   };
   if (name == "--help") {
     o.help = true;
+  } else if (name == "--version") {
+    o.version = true;
   } else if (name == "--headless") {
     o.headless = true;
   } else if (name == "--no-mouse") {
@@ -120,8 +124,8 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     const size_t colon = value.find(':');
     if (colon == std::string_view::npos) return bad("is not FRAME:FILE.png");
     const auto frame = parse_number(value.substr(0, colon), false);
-    if (!frame || *frame == 0)
-      return bad("does not start with a retrace number");
+    if (!frame) return bad("does not start with a retrace number");
+    if (*frame == 0) return bad("names retrace 0; retraces count from 1");
     if (colon + 1 == value.size()) return bad("has no file name");
     o.screenshots.push_back({*frame, std::string(value.substr(colon + 1))});
   } else if (name == "--page") {
@@ -132,11 +136,11 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     o.page = static_cast<uint16_t>(*n);
   } else if (name == "--cpu") {
     if (value == "8086") {
-      o.cpu = CpuModel::i8086;
+      o.cpu = machine::CpuModel::i8086;
     } else if (value == "286") {
-      o.cpu = CpuModel::i286;
+      o.cpu = machine::CpuModel::i80286;
     } else if (value == "386") {
-      o.cpu = CpuModel::i386;
+      o.cpu = machine::CpuModel::i80386;
     } else {
       return bad("is not 8086, 286 or 386");
     }
@@ -180,7 +184,7 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     }
     name = info->name;
     std::string_view value;
-    if (info->kind == Kind::Flag) {
+    if (info->kind == Kind::flag) {
       if (inline_value) {
         result.error = std::string(name) + " takes no value";
         return result;
@@ -220,6 +224,8 @@ ParsedOptions parse_options(int argc, char** argv) {
   return parse_options(arguments);
 }
 
+std::string version_text() { return "diskmag " DM_VERSION "\n"; }
+
 std::string help_text() {
   std::string text =
       "usage: diskmag [options]\n"
@@ -238,6 +244,14 @@ std::string help_text() {
     text += left + std::string(info.help) + "\n";
   }
   text +=
+      "the mouse, as in 1995 (a held button repeats its action):\n"
+      "  left on a contents line       open its article\n"
+      "  left on an arrow              turn the page; held, page after page\n"
+      "  right                         back to the contents; on the contents, "
+      "end\n"
+      "                                the magazine; held about a quarter "
+      "second on\n"
+      "                                an article, back and then the end\n"
       "in the window (its keys click the mouse; the PC's own keyboard stays "
       "masked):\n" +
       key_help(32) +
@@ -250,7 +264,8 @@ std::string help_text() {
       "machine was switched off (--frames, the window, a signal); 1 no "
       "display,\n"
       "2 a bad option, mouse script or output path (nothing ran), 3 an output\n"
-      "could not be written.\n";
+      "could not be written.\n"
+      "Faults: see CONTRIBUTING.md, \"Reporting a fault\".\n";
   return text;
 }
 

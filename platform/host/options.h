@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+#include "platform/machine/cpu_model.h"
 
-enum class CpuModel { i8086, i286, i386 };
+namespace host {
 
 struct ScreenshotRequest {
   uint64_t frame = 0;  // retrace number, counted from 1
@@ -19,6 +19,7 @@ struct ScreenshotRequest {
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   std::optional<uint64_t> frames;  // switch off after this many retraces
   std::string mouse_script;        // path, empty: none
@@ -33,7 +34,7 @@ struct Options {
   bool no_mouse = false;
   bool no_vga = false;
   bool no_card = false;
-  CpuModel cpu = CpuModel::i386;
+  machine::CpuModel cpu = machine::CpuModel::i80386;
   bool v86 = false;
   std::optional<uint16_t> free_memory_paragraphs;
   // Window.
@@ -51,6 +52,9 @@ struct ParsedOptions {
 // as the next argument or after '=' ("--frames 70", "--frames=70").
 ParsedOptions parse_options(std::span<const std::string_view> arguments);
 ParsedOptions parse_options(int argc, char** argv);
+
+// "diskmag VERSION".
+std::string version_text();
 
 // The usage line, where the music comes from, one line per option and the
 // exit statuses.

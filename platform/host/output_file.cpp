@@ -94,6 +94,20 @@ std::string write_whole_file(const std::string& path,
   return system_reason(error);
 }
 
+std::string finish_output(int& fd, bool& failed, std::string& error,
+                          const std::function<void()>& flush) {
+  if (fd < 0) return "";
+  const bool failed_before = failed;
+  if (!failed) flush();
+  const int close_error = close_output(fd);
+  if (close_error != 0 && !failed) {
+    failed = true;
+    error = system_reason(close_error);
+  }
+  fd = -1;
+  return failed && !failed_before ? error : "";
+}
+
 std::string output_path_problem(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {

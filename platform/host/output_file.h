@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace host {
 // What a write into an output changed: nothing, the output has just failed
 // (it takes nothing more; its error() says why), or it has just reached its
 // size limit (it takes nothing more, and what it holds stays valid).
-enum class OutputEvent { None, Failed, Full };
+enum class OutputEvent { none, failed, full };
 
 // The system's reason for an errno value ("No space left on device").
 std::string system_reason(int error);
@@ -37,6 +38,14 @@ WriteResult write_fully_at(int fd, std::span<const uint8_t> bytes,
 // Closes `fd`; the errno of a close that failed (a write the system had
 // deferred), 0 when it closed (an interrupted close has closed too).
 int close_output(int fd);
+
+// The end of an output written in parts (the WAV writer, the port trace):
+// `flush` its rest unless it has failed, then close `fd` (set to -1). ""
+// or the reason of a failure that happened here, which also sets `failed`
+// and `error` (one that happened before is not repeated); "" when `fd` was
+// not open.
+std::string finish_output(int& fd, bool& failed, std::string& error,
+                          const std::function<void()>& flush);
 
 // Whether `fd` is a regular file (not a device, a pipe or a terminal).
 bool is_regular_file(int fd);

@@ -20,14 +20,14 @@ std::string PageTextLog::open(const std::string& path) {
 
 OutputEvent PageTextLog::record(uint64_t frame, int page,
                                 std::string_view words) {
-  if (fd_ < 0 || failed_) return OutputEvent::None;
+  if (fd_ < 0 || failed_) return OutputEvent::none;
   const std::string text = page_text_record(frame, page, words);
   const WriteResult written = write_fully(
       fd_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-  if (written.error == 0) return OutputEvent::None;
+  if (written.error == 0) return OutputEvent::none;
   failed_ = true;
   error_ = system_reason(written.error);
-  return OutputEvent::Failed;
+  return OutputEvent::failed;
 }
 
 std::string PageTextLog::finish() {

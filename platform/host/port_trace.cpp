@@ -17,7 +17,7 @@ size_t format_line(char* out, uint64_t timer_interrupts,
                    bool sixteen_bit) {
   const int n = std::snprintf(out, max_line_bytes, "%" PRIu64 " %s %x %0*x\n",
                               timer_interrupts,
-                              direction == PortDirection::In ? "in" : "out",
+                              direction == PortDirection::in ? "in" : "out",
                               port, sixteen_bit ? 4 : 2, value);
   return static_cast<size_t>(n);
 }
@@ -47,12 +47,12 @@ OutputEvent PortTrace::record(uint64_t timer_interrupts,
                               PortDirection direction, uint16_t port,
                               uint16_t value, bool sixteen_bit) {
   if (fd_ < 0 || failed_ || !traced_port(direction, port))
-    return OutputEvent::None;
+    return OutputEvent::none;
   if (buffer_bytes - buffered_ < max_line_bytes && !flush())
-    return OutputEvent::Failed;
+    return OutputEvent::failed;
   buffered_ += format_line(buffer_.get() + buffered_, timer_interrupts,
                            direction, port, value, sixteen_bit);
-  return OutputEvent::None;
+  return OutputEvent::none;
 }
 
 bool PortTrace::flush() {
@@ -78,16 +78,7 @@ bool PortTrace::flush() {
 }
 
 std::string PortTrace::finish() {
-  if (fd_ < 0) return "";
-  const bool failed_before = failed_;
-  if (!failed_) flush();
-  const int close_error = close_output(fd_);
-  if (close_error != 0 && !failed_) {
-    failed_ = true;
-    error_ = system_reason(close_error);
-  }
-  fd_ = -1;
-  return failed_ && !failed_before ? error_ : "";
+  return finish_output(fd_, failed_, error_, [this] { flush(); });
 }
 
 }  // namespace host

@@ -16,13 +16,13 @@
 
 namespace host {
 
-enum class PortDirection { In, Out };
+enum class PortDirection { in, out };
 
 // Whether an access belongs in the trace.
 constexpr bool traced_port(PortDirection direction, uint16_t port) {
   if (port >= 0x220 && port <= 0x22F) return true;  // the card's first block
   if (port >= 0x320 && port <= 0x327) return true;  // the GF1's registers
-  return direction == PortDirection::Out &&
+  return direction == PortDirection::out &&
          (port == 0x20 || port == 0x21 || port == 0x40 || port == 0x43);
 }
 

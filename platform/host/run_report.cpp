@@ -6,7 +6,7 @@ namespace host {
 
 std::string report_json(const RunReport& r) {
   return std::string("{\"ended\": \"") +
-         (r.ended == RunEnd::Exit ? "exit" : "switched-off") +
+         (r.ended == RunEnd::exit ? "exit" : "switched-off") +
          "\", \"exit_code\": " + std::to_string(r.exit_code) +
          ", \"frames\": " + std::to_string(r.frames) +
          ", \"timer_interrupts\": " + std::to_string(r.timer_interrupts) +

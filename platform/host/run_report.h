@@ -6,10 +6,10 @@
 
 namespace host {
 
-enum class RunEnd { Exit, SwitchedOff };
+enum class RunEnd { exit, switched_off };
 
 struct RunReport {
-  RunEnd ended = RunEnd::SwitchedOff;
+  RunEnd ended = RunEnd::switched_off;
   uint8_t exit_code = 0;          // the program's, after an exit; else 0
   uint64_t frames = 0;            // retraces the machine went through
   uint64_t timer_interrupts = 0;  // IRQ 0 deliveries

@@ -1,24 +1,51 @@
 #include "platform/host/screen_image.h"
 
+#include <algorithm>
+
 namespace host {
 
-void to_rgb(std::span<const uint8_t, screen_pixels> pixels,
-            std::span<const uint8_t, 768> dac, RgbImage& image) {
-  for (int i = 0; i < screen_pixels; ++i) {
-    const int entry = pixels[i] * 3;
-    for (int c = 0; c < 3; ++c) image[i * 3 + c] = expand_dac(dac[entry + c]);
+Palette expand_palette(DacEntries dac) {
+  Palette palette;
+  for (int e = 0; e < 256; ++e) {
+    for (int c = 0; c < 3; ++c) palette[e][c] = expand_dac(dac[e * 3 + c]);
+  }
+  return palette;
+}
+
+void to_rgb(ScreenPixels pixels, DacEntries dac, RgbImage& image) {
+  const Palette palette = expand_palette(dac);
+  uint8_t* out = image.data();
+  for (const uint8_t index : pixels)
+    out = std::copy_n(palette[index].data(), 3, out);
+}
+
+void to_argb(ScreenPixels pixels, DacEntries dac, uint32_t* argb) {
+  const Palette palette = expand_palette(dac);
+  uint32_t colours[256];
+  for (int e = 0; e < 256; ++e) {
+    colours[e] = 0xFF000000u | uint32_t{palette[e][0]} << 16 |
+                 uint32_t{palette[e][1]} << 8 | palette[e][2];
+  }
+  for (int i = 0; i < screen_pixels; ++i) argb[i] = colours[pixels[i]];
+}
+
+void to_rgba(ScreenPixels pixels, DacEntries dac, uint8_t* rgba) {
+  const Palette palette = expand_palette(dac);
+  for (const uint8_t index : pixels) {
+    rgba = std::copy_n(palette[index].data(), 3, rgba);
+    *rgba++ = 0xFF;
   }
 }
 
-void to_argb(std::span<const uint8_t, screen_pixels> pixels,
-             std::span<const uint8_t, 768> dac, uint32_t* argb) {
-  uint32_t colours[256];
-  for (int e = 0; e < 256; ++e) {
-    colours[e] = 0xFF000000u | (uint32_t{expand_dac(dac[e * 3])} << 16) |
-                 (uint32_t{expand_dac(dac[e * 3 + 1])} << 8) |
-                 expand_dac(dac[e * 3 + 2]);
-  }
-  for (int i = 0; i < screen_pixels; ++i) argb[i] = colours[pixels[i]];
+bool ScreenWatch::take(ScreenPixels pixels, DacEntries dac) {
+  if (taken_ &&
+      std::equal(pixels.begin(), pixels.end(), shown_pixels_.begin()) &&
+      std::equal(dac.begin(), dac.end(), shown_dac_.begin()))
+    return false;
+  std::copy(pixels.begin(), pixels.end(), shown_pixels_.begin());
+  std::copy(dac.begin(), dac.end(), shown_dac_.begin());
+  taken_ = true;
+  return true;
 }
 
 }  // namespace host

@@ -9,8 +9,8 @@
 namespace host {
 namespace {
 
-// Device buffer: about 10 ms at 48 kHz, so card-to-speaker stays well under
-// 30 ms with the converter's own few frames.
+// Device buffer: 1,024 frames, 21.3 ms at 48 kHz (SDL may give another size;
+// card-to-speaker is about that plus the converter's own few frames).
 constexpr int device_buffer_request = 1024;
 constexpr uint32_t chunk_frames = 1024;  // card frames rendered at a time
 
@@ -43,7 +43,6 @@ std::string SdlAudio::open(AudioSource& source) {
     return error;
   }
   device_rate_hz_ = static_cast<uint32_t>(have.freq);
-  device_buffer_frames_ = have.samples;
   scratch_.resize(chunk_frames * 2);
   return "";
 }

@@ -35,9 +35,6 @@ class SdlAudio {
   // once this returns.
   void close();
 
-  uint32_t device_rate_hz() const { return device_rate_hz_; }
-  uint32_t device_buffer_frames() const { return device_buffer_frames_; }
-
  private:
   static void callback(void* self, uint8_t* stream, int length);
   void fill(int16_t* out, uint32_t frames);
@@ -45,7 +42,6 @@ class SdlAudio {
   AudioSource* source_ = nullptr;
   uint32_t device_ = 0;
   uint32_t device_rate_hz_ = 0;
-  uint32_t device_buffer_frames_ = 0;
   _SDL_AudioStream* stream_ = nullptr;
   uint32_t stream_rate_hz_ = 0;
   std::vector<int16_t> scratch_;

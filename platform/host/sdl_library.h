@@ -19,6 +19,7 @@ namespace host {
   X(InitSubSystem)          \
   X(QuitSubSystem)          \
   X(GetCurrentVideoDriver)  \
+  X(GetDisplayUsableBounds) \
   X(CreateWindow)           \
   X(DestroyWindow)          \
   X(GetWindowSize)          \

@@ -73,6 +73,11 @@ std::string SdlWindow::open(int scale, bool fullscreen) {
   video_started_ = true;
   if (shows_nothing(s.GetCurrentVideoDriver()))
     return "no display (set DISPLAY, or use --headless)";
+  // No larger than the desktop (less its panels) holds.
+  SDL_Rect desktop{};
+  if (s.GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w > 0)
+    scale = fitting_scale(scale, desktop.w, desktop.h);
+  scale_ = scale;
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // 320 x 200 shown at 4:3 is 320 x 240 square pixels.

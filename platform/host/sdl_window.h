@@ -41,8 +41,10 @@ class SdlWindow {
   SdlWindow& operator=(const SdlWindow&) = delete;
   ~SdlWindow();
 
-  // Returns "" or why the window could not be opened.
+  // Returns "" or why the window could not be opened. The window is `scale`
+  // times 320 x 240, or smaller where the desktop is: `scale()` says.
   std::string open(int scale, bool fullscreen);
+  int scale() const { return scale_; }
   // 320 x 200 pixels of 0xAARRGGBB.
   void present(const uint32_t* argb);
   // Handles the pending window events, first waiting up to `timeout_ms` for
@@ -64,6 +66,7 @@ class SdlWindow {
   SDL_Texture* texture_ = nullptr;
   WindowInput input_;
   bool video_started_ = false;
+  int scale_ = 0;
 };
 
 }  // namespace host

@@ -18,17 +18,7 @@ machine::MachineConfig machine_config(const Options& options) {
   config.mouse_buttons = 3;  // left, right and middle
   config.vga_present = !options.no_vga;
   config.card_present = !options.no_card;
-  switch (options.cpu) {
-    case CpuModel::i8086:
-      config.cpu = machine::CpuModel::i8086;
-      break;
-    case CpuModel::i286:
-      config.cpu = machine::CpuModel::i80286;
-      break;
-    case CpuModel::i386:
-      config.cpu = machine::CpuModel::i80386;
-      break;
-  }
+  config.cpu = options.cpu;
   config.v86 = options.v86;
   config.single_threaded = options.headless;  // no audio or timer thread
   if (options.free_memory_paragraphs)
@@ -45,10 +35,9 @@ Session::Session(const Options& options, std::vector<MouseEvent> mouse_events,
       installer_(machine_),
       console_(Console::standard_output()) {
   machine_.set_console_sink([this](const uint8_t* bytes, std::size_t count) {
-    if (console_.write({bytes, count}) == OutputEvent::Failed) {
-      print_error("cannot write the console to standard output: " +
-                  console_.error() + "; the rest of it is dropped");
-      output_failed_ = true;
+    if (console_.write({bytes, count}) == OutputEvent::failed) {
+      output_failed("cannot write the console to standard output: " +
+                    console_.error() + "; the rest of it is dropped");
     }
   });
   machine_.set_service_observer([this](const machine::ServiceCall& call) {
@@ -61,8 +50,12 @@ Session::Session(const Options& options, std::vector<MouseEvent> mouse_events,
 void Session::output_failed(std::string_view option, const std::string& path,
                             const std::string& reason,
                             std::string_view consequence) {
-  print_error(std::string(option) + ": cannot write " + path + ": " + reason +
-              "; " + std::string(consequence));
+  output_failed(std::string(option) + ": cannot write " + path + ": " + reason +
+                "; " + std::string(consequence));
+}
+
+void Session::output_failed(const std::string& message) {
+  print_error(message);
   output_failed_ = true;
 }
 
@@ -76,9 +69,9 @@ void Session::open_trace() {
   }
   machine_.set_port_observer([this](const machine::PortAccess& access) {
     if (trace_.record(access.timer_interrupts,
-                      access.output ? PortDirection::Out : PortDirection::In,
+                      access.output ? PortDirection::out : PortDirection::in,
                       access.port, access.value,
-                      access.width == 16) == OutputEvent::Failed) {
+                      access.width == 16) == OutputEvent::failed) {
       output_failed("--trace-ports", options_.trace_ports, trace_.error(),
                     "tracing stopped, the file ends at its last whole line");
     }
@@ -103,13 +96,13 @@ void Session::start_recording(uint32_t rate_hz) {
 
 void Session::record_audio(std::span<const int16_t> stereo) {
   switch (recording_.write(stereo)) {
-    case OutputEvent::None:
+    case OutputEvent::none:
       break;
-    case OutputEvent::Failed:
+    case OutputEvent::failed:
       output_failed("--record-audio", options_.record_audio, recording_.error(),
                     "recording stopped, " + recording_holds());
       break;
-    case OutputEvent::Full:
+    case OutputEvent::full:
       print_error("--record-audio: " + options_.record_audio +
                   " is as long as a WAV file can be; recording stopped, " +
                   recording_holds());
@@ -157,7 +150,7 @@ void Session::follow_pages(uint64_t frame) {
   if (const std::optional<uint16_t> page = watch_.look(*pages_, machine_)) {
     if (page_text_.record(frame, *page,
                           tools::page_words(pages_->store, *page)) ==
-        OutputEvent::Failed)
+        OutputEvent::failed)
       output_failed("--page-text", options_.page_text, page_text_.error(),
                     "the file holds the pages shown before");
   }
@@ -181,14 +174,14 @@ void Session::apply_mouse_events(uint64_t frame) {
          mouse_events_[next_mouse_event_].frame <= frame) {
     const MouseEvent& event = mouse_events_[next_mouse_event_++];
     switch (event.action) {
-      case MouseAction::Move:
+      case MouseAction::move:
         mouse_.move_pointer(event.x, event.y);
         break;
-      case MouseAction::Press:
+      case MouseAction::press:
         script_buttons_ |= button_bit(event.button);
         apply_buttons();
         break;
-      case MouseAction::Release:
+      case MouseAction::release:
         script_buttons_ &= static_cast<uint16_t>(~button_bit(event.button));
         apply_buttons();
         break;
@@ -223,12 +216,12 @@ RunReport Session::run_program(Program program) {
   RunReport report;
   try {
     program();
-    report.ended = RunEnd::Exit;  // a program that returns ends with code 0
+    report.ended = RunEnd::exit;  // a program that returns ends with code 0
   } catch (const machine::ProgramExit& exit) {
-    report.ended = RunEnd::Exit;
+    report.ended = RunEnd::exit;
     report.exit_code = exit.code;
   } catch (const machine::SwitchedOff&) {
-    report.ended = RunEnd::SwitchedOff;
+    report.ended = RunEnd::switched_off;
   }
   return report;
 }
@@ -248,13 +241,20 @@ int Session::finish(const RunReport& given) {
   if (const std::string error = trace_.finish(); !error.empty())
     output_failed("--trace-ports", options_.trace_ports, error,
                   "the file ends at its last whole line");
+  for (const ScreenshotRequest& shot : options_.screenshots) {
+    if (shot.frame <= report.frames) continue;
+    print_error("--screenshot: retrace " + std::to_string(shot.frame) +
+                " never came, the run ended after " +
+                std::to_string(report.frames) + "; " + shot.path +
+                " not saved");
+  }
   if (!options_.report.empty()) {
     if (const std::string error = write_report(options_.report, report);
         !error.empty())
       output_failed("--report", options_.report, error, "not saved");
   }
   if (output_failed_) return exit_output_failed;
-  return report.ended == RunEnd::Exit ? report.exit_code : 0;
+  return report.ended == RunEnd::exit ? report.exit_code : 0;
 }
 
 }  // namespace host

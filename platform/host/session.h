@@ -73,6 +73,10 @@ class Session {
   // is switched off.
   RunReport run_program(Program program);
 
+  // An output the host writes by itself (the window's screenshot key) that
+  // failed: "diskmag: MESSAGE", and the run ends with exit_output_failed.
+  void output_failed(const std::string& message);
+
   // Writes the report and closes the outputs; returns the exit status (the
   // host stops whatever still drives the machine's time first).
   int finish(const RunReport& report);

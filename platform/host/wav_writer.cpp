@@ -86,7 +86,7 @@ std::string WavWriter::open(const std::string& path, uint32_t rate_hz) {
 }
 
 OutputEvent WavWriter::write(std::span<const int16_t> stereo) {
-  if (fd_ < 0 || stopped_ || stereo.empty()) return OutputEvent::None;
+  if (fd_ < 0 || stopped_ || stereo.empty()) return OutputEvent::none;
   const int16_t* samples = stereo.data();
   uint64_t bytes = stereo.size() / 2 * bytes_per_frame;
   const bool full = bytes > limit_bytes_ - data_bytes_;
@@ -99,11 +99,11 @@ OutputEvent WavWriter::write(std::span<const int16_t> stereo) {
     buffered_ += n;
     data_bytes_ += n;
     bytes -= n;
-    if (buffered_ == buffer_bytes && !flush()) return OutputEvent::Failed;
+    if (buffered_ == buffer_bytes && !flush()) return OutputEvent::failed;
   }
-  if (!full) return OutputEvent::None;
+  if (!full) return OutputEvent::none;
   stopped_ = true;
-  return flush() ? OutputEvent::Full : OutputEvent::Failed;
+  return flush() ? OutputEvent::full : OutputEvent::failed;
 }
 
 bool WavWriter::flush() {
@@ -146,16 +146,7 @@ void WavWriter::fail(int error) {
 }
 
 std::string WavWriter::finish() {
-  if (fd_ < 0) return "";
-  const bool failed_before = failed_;
-  if (!failed_) flush();
-  const int close_error = close_output(fd_);
-  if (close_error != 0 && !failed_) {
-    failed_ = true;
-    error_ = system_reason(close_error);
-  }
-  fd_ = -1;
-  return failed_ && !failed_before ? error_ : "";
+  return finish_output(fd_, failed_, error_, [this] { flush(); });
 }
 
 }  // namespace host

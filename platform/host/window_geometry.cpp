@@ -21,6 +21,11 @@ Rect letterbox(int width, int height) {
   return r;
 }
 
+int fitting_scale(int scale, int usable_width, int usable_height) {
+  const int fits = std::min(usable_width / screen_width, usable_height / 240);
+  return std::max(1, std::min(scale, fits));
+}
+
 ScreenPoint window_to_screen(Rect picture, int x, int y) {
   if (picture.width <= 0 || picture.height <= 0) return {};
   const int64_t sx = (int64_t{x} - picture.x) * screen_width / picture.width;

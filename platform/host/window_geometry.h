@@ -25,6 +25,11 @@ struct ScreenPoint {
   uint16_t y = 0;  // 0 to 199
 };
 
+// The window's size at start: `scale` times 320 x 240, or the largest scale
+// (at least 1) whose window fits a desktop of `usable_width` x
+// `usable_height`.
+int fitting_scale(int scale, int usable_width, int usable_height);
+
 // The screen pixel under window point (x, y); points on the bars go to the
 // nearest edge pixel.
 ScreenPoint window_to_screen(Rect picture, int x, int y);

@@ -1,7 +1,6 @@
 #include "platform/host/window_host.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -110,14 +109,10 @@ class WindowClock final : public machine::VideoClock {
 
   // At each retrace start: the screen through the palette, when it changed.
   void present() {
-    const auto vram = session_.machine().vram();
-    const auto dac = session_.machine().dac();
-    if (!redraw_ && std::equal(vram.begin(), vram.end(), shown_vram_.begin()) &&
-        std::equal(dac.begin(), dac.end(), shown_dac_.begin()))
-      return;
-    std::copy(vram.begin(), vram.end(), shown_vram_.begin());
-    std::copy(dac.begin(), dac.end(), shown_dac_.begin());
-    to_argb(vram, dac, argb_.data());
+    const bool changed =
+        watch_.take(session_.machine().vram(), session_.machine().dac());
+    if (!changed && !redraw_) return;
+    to_argb(watch_.pixels(), watch_.dac(), argb_.data());
     window_.present(argb_.data());
     redraw_ = false;
   }
@@ -135,14 +130,15 @@ class WindowClock final : public machine::VideoClock {
   void save_screenshot() {
     const NumberedFile file = create_numbered_file("", "tormiel", ".png");
     if (!file.error.empty()) {
-      print_error("screenshot: " + file.error);
+      session_.output_failed("screenshot key: " + file.error + "; not saved");
       return;
     }
     RgbImage image;
-    to_rgb(shown_vram_, shown_dac_, image);
+    to_rgb(watch_.pixels(), watch_.dac(), image);
     if (const std::string error = write_png(file.path, image); !error.empty()) {
       std::remove(file.path.c_str());
-      print_error(error);
+      session_.output_failed("screenshot key: cannot write " + file.path +
+                             ": " + error + "; not saved");
       return;
     }
     print_error("screenshot saved as " + file.path);
@@ -155,8 +151,7 @@ class WindowClock final : public machine::VideoClock {
   uint64_t start_ticks_ = 0;  // machine time when the wall clock took over
   bool on_wall_clock_ = true;
   bool redraw_ = true;
-  std::array<uint8_t, screen_pixels> shown_vram_{};
-  std::array<uint8_t, 768> shown_dac_{};
+  ScreenWatch watch_;
   std::vector<uint32_t> argb_ = std::vector<uint32_t>(screen_pixels);
 };
 
@@ -212,6 +207,11 @@ int run_window(Session& session, Program program) {
       !error.empty()) {
     print_error(error);
     return 1;
+  }
+  if (window.scale() < session.options().scale) {
+    print_error("--scale " + std::to_string(session.options().scale) +
+                " is larger than the desktop; the window opens at scale " +
+                std::to_string(window.scale()));
   }
   // The display's clock starts once the devices are open, as the program
   // does.

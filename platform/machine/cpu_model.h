@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
-#include "platform/machine/machine.h"
-
 namespace machine {
+
+enum class CpuModel : uint8_t {
+  i8086,   // flags bits 12-15 always read 1
+  i80286,  // in real mode they always read 0
+  i80386,  // they hold what was loaded
+};
 
 inline constexpr uint16_t flag_interrupt = 0x0200;
 

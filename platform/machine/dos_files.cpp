@@ -70,6 +70,16 @@ std::FILE* DosFiles::file(uint16_t handle) const {
   return files_[handle];
 }
 
+std::filesystem::path find_dos_file(const char* name) {
+  std::error_code error;
+  if (std::filesystem::exists(name, error)) return name;
+  const std::string wanted = upper(name);
+  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+    if (upper(entry.path().filename().string()) == wanted) return entry.path();
+  }
+  return {};
+}
+
 platform::dos::Result DosFiles::open(const char* name, uint8_t access) {
   const uint8_t mode = access & 0x07;
   if (mode > 2) return {false, dos_error_invalid_access};
@@ -77,21 +87,9 @@ platform::dos::Result DosFiles::open(const char* name, uint8_t access) {
   if (name_error != 0) return {false, name_error};
   if (mode != 0) return {false, dos_error_access_denied};  // read-only disk
 
-  // The directory entry whose name matches, the exact spelling first.
-  std::error_code error;
-  std::filesystem::path found;
-  if (std::filesystem::exists(name, error)) {
-    found = name;
-  } else {
-    const std::string wanted = upper(name);
-    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-      if (upper(entry.path().filename().string()) == wanted) {
-        found = entry.path();
-        break;
-      }
-    }
-  }
+  const std::filesystem::path found = find_dos_file(name);
   if (found.empty()) return {false, dos_error_file_not_found};
+  std::error_code error;
   if (!std::filesystem::is_regular_file(found, error)) {
     return {false, dos_error_access_denied};
   }

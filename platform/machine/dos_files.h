@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/dos.h"
 
@@ -28,6 +29,11 @@ inline constexpr uint16_t dos_error_seek = 25;
 // 0 when `name` is a plain DOS file name for the current directory, else the
 // error DOS gives for it (2 or 3).
 uint16_t dos_name_error(const char* name);
+
+// The entry of the current directory that a DOS open of the plain name
+// `name` reaches: the exact spelling first, then any spelling in another
+// case; empty when there is none. (Whether it can be read is the open's.)
+std::filesystem::path find_dos_file(const char* name);
 
 class DosFiles {
  public:

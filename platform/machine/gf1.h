@@ -13,6 +13,9 @@
 
 namespace machine {
 
+// The card's first port; the GF1's own registers lie 0x100 above it.
+inline constexpr uint16_t gf1_base_port = 0x220;
+
 // Port offsets from the card's base.
 enum class Gf1Port : uint16_t {
   mix_control = 0x000,  // write only
@@ -35,6 +38,10 @@ struct Gf1Options {
 
 class Gf1 final : public SoundCard {
  public:
+  // DRAM I/O address low (0x43, 16 bits) and high (0x44, bits 3..0).
+  static constexpr uint8_t dram_address_low_register = 0x43;
+  static constexpr uint8_t dram_address_high_register = 0x44;
+
   // Power-up state: in reset, line out off (mix control 0x0B), 14 active
   // voices, every voice and ramp stopped at volume 0 and pan 7, memory 0.
   explicit Gf1(const Gf1Options& options = {});
@@ -123,9 +130,6 @@ class Gf1 final : public SoundCard {
   uint16_t read_global_register(uint8_t number);
   uint8_t irq_source();
   uint8_t irq_status() const;
-  // DRAM I/O address low (0x43, 16 bits) and high (0x44, bits 3..0).
-  static constexpr uint8_t dram_address_low_register = 0x43;
-  static constexpr uint8_t dram_address_high_register = 0x44;
   void set_dram_address_low(uint16_t value) {
     globals_[dram_address_low_register & 0x0F] = value;
     dram_address_ = (dram_address_ & 0xF0000) | value;

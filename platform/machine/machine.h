@@ -3,8 +3,8 @@
 // card at 0x220, with one clock for sound and time.
 //
 // The hosts build it from a MachineConfig, hook their outputs into it, feed
-// it input and drive its time. The platform layer (platform/*.cpp) calls the
-// processor and the services of the one Machine installed for the current
+// it input and drive its time. The platform layer (platform/hosted/*.cpp) calls
+// the processor and the services of the one Machine installed for the current
 // scope (platform/installed_machine.h).
 //
 // Time. Machine time counts ticks (ticks_per_second in sound_card.h). It moves
@@ -30,6 +30,7 @@
 
 #include "platform/far_ptr.h"
 #include "platform/interrupts.h"
+#include "platform/machine/cpu_model.h"
 #include "platform/machine/exits.h"
 #include "platform/machine/sound_card.h"
 
@@ -38,12 +39,6 @@ namespace machine {
 class DosServices;
 class BiosVideoServices;
 class MouseServices;
-
-enum class CpuModel : uint8_t {
-  i8086,   // flags bits 12-15 always read 1
-  i80286,  // in real mode they always read 0
-  i80386,  // they hold what was loaded
-};
 
 // Conventional memory the program's own block gets at start, its PSP and
 // load image included, as DOS gives a program all there is: the PC's memory

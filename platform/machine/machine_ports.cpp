@@ -3,6 +3,7 @@
 // program's wait points.
 #include <cstdio>
 
+#include "platform/machine/gf1.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_state.h"
 
@@ -10,7 +11,7 @@ namespace machine {
 
 namespace {
 
-constexpr uint16_t card_base = 0x220;
+constexpr uint16_t card_base = gf1_base_port;
 
 // 0x220..0x22F and 0x320..0x32F: offsets 0x000..0x00F and 0x100..0x10F.
 constexpr bool card_port(uint16_t port) {
@@ -24,6 +25,7 @@ void Machine::choose_port_path() {
   s.direct_card = !s.lock_bus && !s.port_observer
                       ? dynamic_cast<Gf1*>(s.card.get())
                       : nullptr;
+  s.card_ports_void = s.card == nullptr && !s.port_observer;
 }
 
 void Machine::report_port(bool output, uint16_t port, uint16_t value,
@@ -245,9 +247,13 @@ uint16_t Machine::port_in16(uint16_t port) {
 // lock and seen by the port observer, out of the fast path's way.
 void Machine::port_out8(uint16_t port, uint8_t value) {
   State& s = *state_;
-  if (s.direct_card != nullptr && card_port(port) && s.pending_frames == 0) {
-    s.direct_card->port_write8(static_cast<uint16_t>(port - card_base), value);
-    return;
+  if (card_port(port)) {
+    if (s.direct_card != nullptr && s.pending_frames == 0) {
+      s.direct_card->port_write8(static_cast<uint16_t>(port - card_base),
+                                 value);
+      return;
+    }
+    if (s.card_ports_void) return;
   }
   bus_out8(port, value);
 }
@@ -266,9 +272,13 @@ void Machine::port_out8(uint16_t port, uint8_t value) {
 
 void Machine::port_out16(uint16_t port, uint16_t value) {
   State& s = *state_;
-  if (s.direct_card != nullptr && card_port(port) && s.pending_frames == 0) {
-    s.direct_card->port_write16(static_cast<uint16_t>(port - card_base), value);
-    return;
+  if (card_port(port)) {
+    if (s.direct_card != nullptr && s.pending_frames == 0) {
+      s.direct_card->port_write16(static_cast<uint16_t>(port - card_base),
+                                  value);
+      return;
+    }
+    if (s.card_ports_void) return;
   }
   bus_out16(port, value);
 }

@@ -68,6 +68,9 @@ struct Machine::State {
   // The card again when the port path may go straight to it (see
   // choose_port_path): single-threaded, no port observer, a Gf1.
   Gf1* direct_card = nullptr;
+  // No card and no port observer: a write to the card's ports reaches
+  // nothing and is dropped at once, as fast as the direct path's.
+  bool card_ports_void = false;
   uint8_t keyboard_data = 0;  // port 0x60
   std::atomic<uint32_t> keys_received{0};
 

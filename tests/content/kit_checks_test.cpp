@@ -278,17 +278,23 @@ TEST(KitChecks, AFontSheetPngReadsBackAsItsGlyphs) {
   }
 }
 
+// Where the cases below write (player/module_format.h).
+constexpr size_t sample_1 = player::sample_record_offset;
+constexpr size_t sample_2 = sample_1 + player::sample_record_size;
+constexpr size_t song_length = player::song_length_offset_31;
+constexpr size_t orders = player::order_offset_31;
+constexpr size_t signature = player::signature_offset;
+
 // A small module the player can play: "M.K.", one pattern, one sample of 100
 // words looping over its second half.
 std::vector<uint8_t> good_module() {
-  std::vector<uint8_t> m(1084 + 1024 + 200, 0);
-  m[20 + 22] = 0;
-  m[20 + 23] = 100;  // length in words
-  m[20 + 25] = 64;   // volume
-  m[20 + 27] = 50;   // loop start (words)
-  m[20 + 29] = 50;   // loop length
-  m[950] = 1;
-  std::copy_n("M.K.", 4, m.begin() + 1080);
+  std::vector<uint8_t> m(player::header_size + player::pattern_size(4) + 200, 0);
+  m[sample_1 + player::sample_length_field + 1] = 100;  // length in words
+  m[sample_1 + player::sample_volume_field] = 64;
+  m[sample_1 + player::sample_loop_start_field + 1] = 50;  // words
+  m[sample_1 + player::sample_loop_length_field + 1] = 50;
+  m[song_length] = 1;
+  std::copy_n("M.K.", 4, m.begin() + signature);
   return m;
 }
 
@@ -301,32 +307,34 @@ struct ModuleCase {
 const ModuleCase bad_modules[] = {
     {"ShorterThanAHeader", [](auto& m) { m.resize(500); },
      "500 bytes, shorter than a module's header (600 bytes with 15 samples)"},
-    {"UnknownSignature", [](auto& m) { std::copy_n("10CH", 4, m.begin() + 1080); },
+    {"UnknownSignature", [](auto& m) { std::copy_n("10CH", 4, m.begin() + signature); },
      "byte 1080: signature \"10CH\", which the player does not know"},
-    {"LowerCaseSignature", [](auto& m) { std::copy_n("m.k.", 4, m.begin() + 1080); },
+    {"LowerCaseSignature", [](auto& m) { std::copy_n("m.k.", 4, m.begin() + signature); },
      "signature \"m.k.\""},
-    {"NoSongLength", [](auto& m) { m[950] = 0; }, "byte 950: song length 0"},
-    {"SongTooLong", [](auto& m) { m[950] = 129; }, "song length 129"},
-    {"OrderEntry255", [](auto& m) { m[952 + 100] = 255; },
+    {"NoSongLength", [](auto& m) { m[song_length] = 0; }, "byte 950: song length 0"},
+    {"SongTooLong", [](auto& m) { m[song_length] = 129; }, "song length 129"},
+    {"OrderEntry255", [](auto& m) { m[orders + 100] = 255; },
      "byte 1052: order entry 100 is pattern 255"},
     {"TooManyPatterns",
      [](auto& m) {
-       std::copy_n("8CHN", 4, m.begin() + 1080);
-       m[953] = 64;
+       std::copy_n("8CHN", 4, m.begin() + signature);
+       m[orders + 1] = 64;
      },
      "65 patterns of 8 channels are 133,120 bytes; the magazine has room for 131,072 (64 patterns"},
     {"SampleTooLong",
      [](auto& m) {
-       m[42] = 0x80;
-       m[43] = 0x00;
+       m[sample_1 + player::sample_length_field] = 0x80;
+       m[sample_1 + player::sample_length_field + 1] = 0x00;
      },
      "sample 1 (byte 20): 65,536 bytes; the player loads samples of up to 65,534"},
-    {"FinetuneAbove15", [](auto& m) { m[44] = 16; }, "sample 1 (byte 20): finetune 16"},
-    {"VolumeAbove64", [](auto& m) { m[20 + 30 + 25] = 65; }, "sample 2 (byte 50): volume 65"},
+    {"FinetuneAbove15", [](auto& m) { m[sample_1 + player::sample_finetune_field] = 16; },
+     "sample 1 (byte 20): finetune 16"},
+    {"VolumeAbove64", [](auto& m) { m[sample_2 + player::sample_volume_field] = 65; },
+     "sample 2 (byte 50): volume 65"},
     {"LoopPastTheEnd",
      [](auto& m) {
-       m[46] = 0;
-       m[47] = 101;
+       m[sample_1 + player::sample_loop_start_field] = 0;
+       m[sample_1 + player::sample_loop_start_field + 1] = 101;
      },
      "sample 1 (byte 20): its loop starts at byte 202, past the sample's end (200 bytes)"},
     {"CutOff", [](auto& m) { m.resize(m.size() - 1); },
@@ -409,16 +417,16 @@ TEST(KitChecks, ModulesThePlayerPlaysPass) {
   m.push_back(0);  // bytes after the samples are left alone
   EXPECT_TRUE(tools::check_module(m, summary, error)) << error;
   // 64 patterns of 8 channels just fit.
-  std::vector<uint8_t> eight(1084 + 64 * 2048, 0);
-  eight[950] = 64;
-  for (int i = 0; i < 64; ++i) eight[952 + i] = static_cast<uint8_t>(i);
-  std::copy_n("8CHN", 4, eight.begin() + 1080);
+  std::vector<uint8_t> eight(player::header_size + 64 * player::pattern_size(8), 0);
+  eight[song_length] = 64;
+  for (int i = 0; i < 64; ++i) eight[orders + i] = static_cast<uint8_t>(i);
+  std::copy_n("8CHN", 4, eight.begin() + signature);
   ASSERT_TRUE(tools::check_module(eight, summary, error)) << error;
   EXPECT_EQ(summary.patterns, 64);
   // An old 15-sample module: no signature, patterns from byte 600.
-  std::vector<uint8_t> old(600 + 1024 + 20, 0);
-  old[20 + 23] = 10;
-  old[470] = 1;
+  std::vector<uint8_t> old(player::header_size_15 + player::pattern_size(4) + 20, 0);
+  old[sample_1 + player::sample_length_field + 1] = 10;
+  old[player::song_length_offset_15] = 1;
   ASSERT_TRUE(tools::check_module(old, summary, error)) << error;
   EXPECT_EQ(summary.samples, 15);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/module_format.h"
 #include "tests/dos/audio_compare.h"
 #include "tests/dos/tune_recordings.h"
 
@@ -17,25 +18,25 @@ namespace {
 // "8CHN": 64 patterns, the song one order long playing the last of them,
 // whose first row starts a looped square wave on channel 0.
 std::vector<uint8_t> eight_channels_sixty_four_patterns() {
-  constexpr size_t patterns = 64, pattern_bytes = 64 * 8 * 4, sample_bytes = 2000;
-  std::vector<uint8_t> m(1084 + patterns * pattern_bytes + sample_bytes, 0);
+  constexpr size_t patterns = 64, pattern_bytes = player::pattern_size(8), sample_bytes = 2000;
+  constexpr size_t first_sample = player::sample_record_offset;
+  std::vector<uint8_t> m(player::header_size + patterns * pattern_bytes + sample_bytes, 0);
   const auto put16 = [&](size_t at, uint16_t v) {
     m[at] = static_cast<uint8_t>(v >> 8);
     m[at + 1] = static_cast<uint8_t>(v);
   };
-  put16(20 + 22, sample_bytes / 2);  // sample 1: length in words
-  m[20 + 25] = 64;                   // volume
-  put16(20 + 28, sample_bytes / 2);  // loop over all of it
-  m[950] = 1;
-  m[951] = 0x7F;
-  m[952] = patterns - 1;
-  std::copy_n("8CHN", 4, m.begin() + 1080);
-  const size_t cell = 1084 + (patterns - 1) * pattern_bytes;
-  m[cell] = 0x01;  // sample 1, period 428
-  m[cell + 1] = 0xAC;
-  m[cell + 2] = 0x10;
+  put16(first_sample + player::sample_length_field, sample_bytes / 2);  // in words
+  m[first_sample + player::sample_volume_field] = 64;
+  put16(first_sample + player::sample_loop_length_field, sample_bytes / 2);  // all of it
+  m[player::song_length_offset_31] = 1;
+  m[player::song_length_offset_31 + 1] = 0x7F;
+  m[player::order_offset_31] = patterns - 1;
+  std::copy_n("8CHN", 4, m.begin() + player::signature_offset);
+  const size_t cell = player::header_size + (patterns - 1) * pattern_bytes;
+  const player::CellBytes note = player::encode_cell({1, 428, 0, 0});  // sample 1, period 428
+  std::copy_n(note.bytes, player::bytes_per_cell, m.begin() + static_cast<std::ptrdiff_t>(cell));
   for (size_t i = 0; i < sample_bytes; ++i) {
-    m[1084 + patterns * pattern_bytes + i] = (i / 25) % 2 ? 0x40 : 0xC0;
+    m[player::header_size + patterns * pattern_bytes + i] = (i / 25) % 2 ? 0x40 : 0xC0;
   }
   return m;
 }

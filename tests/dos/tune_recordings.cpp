@@ -8,23 +8,25 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "player/module_format.h"
+
 namespace dos_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A ProTracker "M.K." module: 4 channels, patterns of 64 rows after the
-// 1084-byte header, the order list at 952 (its length at 950).
-constexpr size_t orders_at = 952;
-constexpr size_t patterns_at = 1084;
+// Our tune is a ProTracker "M.K." module: 4 channels.
+constexpr size_t orders_at = player::order_offset_31;
+constexpr size_t patterns_at = player::header_size;
 constexpr size_t channels = 4;
-constexpr size_t cell_bytes = 4;
-constexpr size_t pattern_bytes = 64 * channels * cell_bytes;
+constexpr size_t cell_bytes = player::bytes_per_cell;
+constexpr size_t pattern_bytes = player::pattern_size(channels);
 constexpr uint8_t effect_jump = 0xB, effect_break = 0xD, effect_speed = 0xF;
 
 size_t pattern_count(const std::vector<uint8_t>& module) {
   uint8_t highest = 0;
-  for (size_t i = 0; i < 128; ++i) highest = std::max(highest, module.at(orders_at + i));
+  for (size_t i = 0; i < player::order_count; ++i)
+    highest = std::max(highest, module.at(orders_at + i));
   return size_t{highest} + 1;
 }
 
@@ -32,12 +34,23 @@ size_t cell_at(size_t pattern, size_t row, size_t channel) {
   return patterns_at + pattern * pattern_bytes + (row * channels + channel) * cell_bytes;
 }
 
+player::Cell cell(const std::vector<uint8_t>& module, size_t at) {
+  return player::decode_cell(module.at(at), module.at(at + 1), module.at(at + 2),
+                             module.at(at + 3));
+}
+
+void put_cell(std::vector<uint8_t>& module, size_t at, const player::Cell& c) {
+  const player::CellBytes bytes = player::encode_cell(c);
+  std::copy_n(bytes.bytes, cell_bytes, module.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 // The cell of the first pattern's first row that sets the tempo (Fxx, xx >= 20h).
 size_t first_tempo_cell(const std::vector<uint8_t>& module) {
   const size_t first = module.at(orders_at);
   for (size_t channel = 0; channel < channels; ++channel) {
     const size_t at = cell_at(first, 0, channel);
-    if ((module.at(at + 2) & 0x0F) == effect_speed && module.at(at + 3) >= 0x20) return at;
+    const player::Cell c = cell(module, at);
+    if (c.effect == effect_speed && c.param >= 0x20) return at;
   }
   throw std::runtime_error("the tune's first row sets no tempo");
 }
@@ -95,14 +108,13 @@ std::vector<uint8_t> with_tempo(std::vector<uint8_t> module, uint8_t tempo) {
 std::vector<uint8_t> without_channel(std::vector<uint8_t> module, int channel) {
   const size_t patterns = pattern_count(module);
   for (size_t pattern = 0; pattern < patterns; ++pattern) {
-    for (size_t row = 0; row < 64; ++row) {
+    for (size_t row = 0; row < player::rows_per_pattern; ++row) {
       const size_t at = cell_at(pattern, row, static_cast<size_t>(channel));
-      const uint8_t effect = module.at(at + 2) & 0x0F;
-      const bool steers = effect == effect_jump || effect == effect_break || effect == effect_speed;
-      module.at(at) = 0;
-      module.at(at + 1) = 0;
-      module.at(at + 2) = steers ? effect : 0;
-      if (!steers) module.at(at + 3) = 0;
+      const player::Cell c = cell(module, at);
+      const bool steers =
+          c.effect == effect_jump || c.effect == effect_break || c.effect == effect_speed;
+      // Only the song's course stays: no note, no sample, no other effect.
+      put_cell(module, at, steers ? player::Cell{0, 0, c.effect, c.param} : player::Cell{});
     }
   }
   return module;

@@ -36,7 +36,7 @@ size_t loud_samples(const std::string& wav) {
 
 // --- The module file -------------------------------------------------------
 
-enum class ModuleFault { none, missing, directory, fifo, unreadable, empty };
+enum class ModuleFault { none, missing, directory, fifo, unreadable, empty, s3m, png };
 
 struct ModuleCase {
   const char* name;
@@ -69,6 +69,12 @@ TEST_P(ModuleFileTest, TheMagazineRunsSilentAndTheRightButtonLeaves) {
     case ModuleFault::empty:
       write("tormiel.mo4", "");
       break;
+    case ModuleFault::s3m:  // another tracker's module, in another case
+      write("TORMIEL.MO4", std::string(44, '\0') + "SCRM" + std::string(2000, '\x10'));
+      break;
+    case ModuleFault::png:
+      write("tormiel.mo4", std::string("\x89PNG\r\n\x1A\n") + std::string(3000, 'x'));
+      break;
   }
   write("leave.mouse", leave_script);
   const Finished run =
@@ -84,6 +90,23 @@ TEST_P(ModuleFileTest, TheMagazineRunsSilentAndTheRightButtonLeaves) {
   } else {
     EXPECT_EQ(loud_samples(wav), 0u);
   }
+  // No tune is no fault; a tune the magazine cannot play is said in one line
+  // before the run.
+  size_t lines_on_the_tune = 0;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("diskmag: tormiel.mo4: ", 0) == 0 ||
+        line.rfind("diskmag: TORMIEL.MO4: ", 0) == 0)
+      ++lines_on_the_tune;
+  }
+  const bool said = fault != ModuleFault::none && fault != ModuleFault::missing;
+  EXPECT_EQ(lines_on_the_tune, said ? 1u : 0u) << run.err;
+  if (fault == ModuleFault::s3m) {
+    EXPECT_NE(run.err.find("an S3M module"), std::string::npos) << run.err;
+  }
+  if (fault == ModuleFault::png) {
+    EXPECT_NE(run.err.find("a PNG picture"), std::string::npos) << run.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ModuleFileTest,
@@ -92,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, ModuleFileTest,
                                            ModuleCase{"Directory", ModuleFault::directory},
                                            ModuleCase{"Fifo", ModuleFault::fifo},
                                            ModuleCase{"ModeNone", ModuleFault::unreadable},
-                                           ModuleCase{"Empty", ModuleFault::empty}),
+                                           ModuleCase{"Empty", ModuleFault::empty},
+                                           ModuleCase{"S3mModule", ModuleFault::s3m},
+                                           ModuleCase{"PngPicture", ModuleFault::png}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // --- No display ------------------------------------------------------------

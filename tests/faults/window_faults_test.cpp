@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "content/content.h"
+#include "player/module_format.h"
 #include "tests/faults/fault_window.h"
 #include "tests/host/host_run_support.h"
 
@@ -59,7 +60,8 @@ TEST_F(WindowFaultTest, ClosedDuringTheModuleUpload) {
   Child child({DISKMAG_PATH, "--report", "report.json"}, window_environment());
   ASSERT_TRUE(wait_for_window(child));
   // Three samples in, thirteen more to upload.
-  constexpr long long three_samples_in = 1084 + 1024 + 3 * 65'534;
+  constexpr long long samples_at = player::header_size + player::pattern_size(4);
+  constexpr long long three_samples_in = samples_at + 3 * player::sample_length_max;
   long long position = -1;
   ASSERT_TRUE(host::test::wait_until(
       child, "the upload three samples in",
@@ -68,7 +70,7 @@ TEST_F(WindowFaultTest, ClosedDuringTheModuleUpload) {
                three_samples_in;
       },
       host::test::wait_ms, 0));
-  EXPECT_LT(position, 1084 + 1024 + 15 * 65'534) << "the upload went by too fast";
+  EXPECT_LT(position, samples_at + 15 * player::sample_length_max) << "the upload went by too fast";
   ASSERT_TRUE(close_window(child));
   const Finished run = wait_or_describe(child, hang_ms);
   ASSERT_TRUE(clean_exit(run));

@@ -25,6 +25,7 @@
 #include "platform/host/options.h"
 #include "player/player.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/tune_folder.h"
 
 namespace fuzz {
 
@@ -60,23 +61,6 @@ void write_file(const fs::path& path, const uint8_t* data, size_t size) {
   std::fclose(file);
 }
 
-// The machine's DOS serves the current folder.
-class InFolder {
- public:
-  explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::current_path(folder);
-  }
-  ~InFolder() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-  }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  fs::path previous_;
-};
-
 uint16_t allocate(uint16_t paragraphs) {
   const platform::dos::MemoryResult block = platform::dos::allocate_memory(paragraphs);
   if (!block.ok) fail("no room for a buffer");
@@ -98,7 +82,7 @@ std::vector<std::tuple<uint16_t, uint16_t, uint16_t>> owned_blocks(
 
 void run_module(const uint8_t* data, size_t size, uint32_t play_ms) {
   write_file(scratch_directory() / "tormiel.mo4", data, size);
-  InFolder folder(scratch_directory());
+  test_support::InFolder folder(scratch_directory());
   machine::MachineConfig config;
   config.single_threaded = true;  // no audio thread: the bus lock is never taken
   test_support::TestMachine pc(config);

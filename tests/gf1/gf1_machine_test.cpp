@@ -20,6 +20,7 @@
 #include "tests/player/module_builder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/tune_folder.h"
 
 namespace {
 
@@ -122,15 +123,8 @@ std::vector<uint8_t> one_shot_module() {
 // The module played for two seconds on a machine with the card `options`
 // builds, the audio as a recording gets it.
 std::vector<int16_t> play_one_shot(const machine::Gf1Options& options) {
-  namespace fs = std::filesystem;
-  const fs::path previous = fs::current_path();
-  const fs::path folder = fs::temp_directory_path() / ("gf1-line-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  const std::vector<uint8_t> module = one_shot_module();
-  std::ofstream(folder / "tormiel.mo4", std::ios::binary)
-      .write(reinterpret_cast<const char*>(module.data()),
-             static_cast<std::streamsize>(module.size()));
-  fs::current_path(folder);
+  test_support::TuneFolder folder("gf1-line");
+  folder.write_tune(one_shot_module());
   test_support::reset_program_state();
   test_support::TestMachine pc;
   pc.record_ports(false);
@@ -146,9 +140,6 @@ std::vector<int16_t> play_one_shot(const machine::Gf1Options& options) {
   player::stop_player();
   player::free_module();
   pc->set_audio_sink(nullptr);
-  fs::current_path(previous);
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
   EXPECT_TRUE(loaded);
   return recorder.samples;
 }

@@ -97,10 +97,17 @@ TEST(Gf1Registers, ReadBackGivesUndefinedBitsAsOne) {
   const Case cases[] = {
       {0x82, 0xE246},  // address bits 19..7; bits 15..13 read as 1
       {0x83, 0x8A3F},  // the chip keeps 4 fraction bits of start and end
-      {0x84, 0xE246}, {0x85, 0x8C1F}, {0x8A, 0xFFFF}, {0x8B, 0xFFFF},  // all 9 fraction bits of the
-                                                                       // current location
-      {0x89, 0x4E2F},                                                  // volume bits 3..0 read as 1
-      {0x8C, 0xF6F6}, {0x87, 0x4E4E}, {0x88, 0xDFDF}, {0x86, 0x3F3F}, {0x80, 0x0303},
+      {0x84, 0xE246},
+      {0x85, 0x8C1F},
+      // All 9 fraction bits of the current location.
+      {0x8A, 0xFFFF},
+      {0x8B, 0xFFFF},
+      {0x89, 0x4E2F},  // volume bits 3..0 read as 1
+      {0x8C, 0xF6F6},
+      {0x87, 0x4E4E},
+      {0x88, 0xDFDF},
+      {0x86, 0x3F3F},
+      {0x80, 0x0303},
       {0x8D, 0x0303},
   };
   for (const Case& c : cases) {

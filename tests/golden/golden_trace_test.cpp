@@ -18,17 +18,21 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "display/navigation.h"
 #include "frame/frame.h"
 #include "frame/system_checks.h"
+#include "platform/host/port_trace.h"
 #include "platform/machine/gf1.h"
 #include "player/module_data.h"
 #include "player/player_state.h"
 #include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/tune_folder.h"
 
 namespace golden_test {
 namespace {
@@ -45,6 +49,21 @@ struct Golden {
 };
 constexpr Golden golden = {299'804, 0x8779a850dad797dc, 614'404, 0xf4af257f050bd47a,
                            0x24a2636106776d0d};
+// The same runs a second at a time (the ports by timer interrupts, 1,000 a
+// second; the audio by machine time): a run that moves a value above says
+// in which second it first differs.
+const std::vector<uint32_t> golden_port_seconds = {
+    0xbda28bf1, 0xa85dfd19, 0x8abd95ee, 0xef3ea19a, 0x76c8939c, 0x10a8da5c, 0xee354c6a,
+    0x7ed463b6, 0x4860f5da, 0x1aa409b9, 0x9c2719de, 0x84678364, 0xd07880f1, 0xe2816d2a,
+    0xda4a5983, 0x4cd8b244, 0xcacaaa31, 0xd1f4500f, 0xc469ae31, 0xd059cb82};
+const std::vector<uint32_t> golden_line_seconds = {
+    0x46a60650, 0xc16b846f, 0x43cbfb1a, 0x31794460, 0xb3d5178f, 0x779fb839, 0x7c3d9ff8,
+    0x909c98c7, 0xd2a7c8b3, 0x2b6a2355, 0x60af9041, 0xed997d01, 0xf4ffb9df, 0x89e39915,
+    0x04cbce3a, 0xba336778, 0xbf75977a, 0x34b45e46, 0xf375a6c8, 0x2d97ae68};
+const std::vector<uint32_t> golden_dac_seconds = {
+    0xc614599c, 0x5dd30682, 0x3b658314, 0xdb64a534, 0x0f82647e, 0x2dad2498, 0x1f449b21,
+    0x829439e3, 0x71a889ad, 0x3a8575d6, 0xe10199eb, 0xaaaf9966, 0x17bbfd8f, 0x6f61c134,
+    0xd5c3ab73, 0x0975e98d, 0xb2009653, 0x5734f4fd, 0x98bc52b6, 0xce5f2ba4};
 
 // 20 s of retraces at 70.086 Hz; the right button goes down on the contents
 // page a few frames before, and the shutdown runs.
@@ -68,54 +87,77 @@ class Fnv1a {
 // The accesses the host's port trace holds: the card's ports, and writes to
 // the interrupt controller and the timer.
 bool traced(const machine::PortAccess& access) {
-  if (access.port >= 0x220 && access.port <= 0x22F) return true;
-  if (access.port >= 0x320 && access.port <= 0x327) return true;
-  return access.output &&
-         (access.port == 0x20 || access.port == 0x21 || access.port == 0x40 || access.port == 0x43);
+  return host::traced_port(access.output ? host::PortDirection::out : host::PortDirection::in,
+                           access.port);
 }
+
+// A hash for each second of a run, so that a run that moves a golden value
+// shows the second it first parts from the held one.
+class SecondHashes {
+ public:
+  // `second` never decreases from one call to the next.
+  void add(uint64_t second, uint64_t value, int bytes) {
+    if (hashes_.size() <= second) hashes_.resize(second + 1);
+    hashes_[second].add(value, bytes);
+  }
+  // Each second's hash folded to 32 bits.
+  std::vector<uint32_t> values() const {
+    std::vector<uint32_t> folded;
+    for (const Fnv1a& h : hashes_)
+      folded.push_back(static_cast<uint32_t>(h.value() ^ h.value() >> 32));
+    return folded;
+  }
+
+ private:
+  std::vector<Fnv1a> hashes_;
+};
 
 class AudioHash : public machine::AudioSink {
  public:
   void write(const int16_t* stereo, uint32_t count, uint32_t frame_ticks) override {
     hash.add(frame_ticks, 4);
     for (uint32_t i = 0; i < 2 * count; ++i) hash.add(static_cast<uint16_t>(stereo[i]), 2);
+    for (uint32_t f = 0; f < count; ++f, ticks += frame_ticks) {
+      const uint64_t second = ticks / machine::ticks_per_second;
+      seconds.add(second, static_cast<uint16_t>(stereo[2 * f]), 2);
+      seconds.add(second, static_cast<uint16_t>(stereo[2 * f + 1]), 2);
+    }
     frames += count;
   }
   Fnv1a hash;
+  SecondHashes seconds;  // by machine time
   uint64_t frames = 0;
-};
-
-// The built tune under the magazine's file name, in a folder of its own that
-// is the current directory while the object lives.
-class TuneFolder {
- public:
-  TuneFolder()
-      : previous_(fs::current_path()),
-        folder_(fs::temp_directory_path() / ("golden-" + std::to_string(::getpid()))) {
-    fs::create_directories(folder_);
-    fs::copy_file(DM_MUSIC_MODULE, folder_ / "tormiel.mo4", fs::copy_options::overwrite_existing);
-    fs::current_path(folder_);
-  }
-  ~TuneFolder() {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  TuneFolder(const TuneFolder&) = delete;
-  TuneFolder& operator=(const TuneFolder&) = delete;
-
- private:
-  fs::path previous_;
-  fs::path folder_;
+  uint64_t ticks = 0;
 };
 
 struct Outcome {
   std::optional<uint8_t> exit_code;
   uint64_t port_accesses = 0;
   uint64_t port_hash = 0;
+  std::vector<uint32_t> port_seconds;  // by timer interrupts, 1,000 a second
   uint64_t audio_frames = 0;
   uint64_t audio_hash = 0;
+  std::vector<uint32_t> audio_seconds;
 };
+
+// Where `got` first parts from `held`: "" when they agree, otherwise the
+// second and the run's hashes to hold instead.
+std::string first_difference(const char* what, const std::vector<uint32_t>& got,
+                             const std::vector<uint32_t>& held) {
+  if (got == held) return "";
+  size_t second = 0;
+  while (second < got.size() && second < held.size() && got[second] == held[second]) ++second;
+  char line[160];
+  std::snprintf(line, sizeof line, "%s first differ in second %zu (of %zu here, %zu held)\n", what,
+                second, got.size(), held.size());
+  std::string text = line;
+  text += "  this run's seconds: {";
+  for (size_t i = 0; i < got.size(); ++i) {
+    std::snprintf(line, sizeof line, "%s0x%08x", i == 0 ? "" : ", ", got[i]);
+    text += line;
+  }
+  return text + "}\n";
+}
 
 // How the machine is driven: with the port trace taken, or as the headless
 // host drives it (one thread, no port observer), where the program's port
@@ -123,7 +165,8 @@ struct Outcome {
 enum class Drive { traced, headless };
 
 Outcome run_magazine(const machine::Gf1Options& card, Drive drive = Drive::traced) {
-  TuneFolder folder;
+  test_support::TuneFolder folder("golden");
+  folder.copy_tune(DM_MUSIC_MODULE);
   test_support::reset_program_state();
   machine::MachineConfig config;
   config.single_threaded = drive == Drive::headless;
@@ -132,15 +175,20 @@ Outcome run_magazine(const machine::Gf1Options& card, Drive drive = Drive::trace
   pc->plug_card(std::make_unique<machine::Gf1>(card));
   Outcome outcome;
   Fnv1a ports;
+  SecondHashes port_seconds;
   if (drive == Drive::traced) {
     pc->set_port_observer([&](const machine::PortAccess& access) {
       if (!traced(access)) return;
       ++outcome.port_accesses;
-      ports.add(access.timer_interrupts, 8);
-      ports.add(access.output ? 1 : 0, 1);
-      ports.add(access.port, 2);
-      ports.add(access.value, 2);
-      ports.add(access.width, 1);
+      const uint64_t second = access.timer_interrupts / 1000;
+      for (auto [value, bytes] : {std::pair<uint64_t, int>{access.timer_interrupts, 8},
+                                  {access.output ? 1 : 0, 1},
+                                  {access.port, 2},
+                                  {access.value, 2},
+                                  {access.width, 1}}) {
+        ports.add(value, bytes);
+        port_seconds.add(second, value, bytes);
+      }
     });
   } else {
     pc->set_port_observer(nullptr);
@@ -159,8 +207,10 @@ Outcome run_magazine(const machine::Gf1Options& card, Drive drive = Drive::trace
   outcome.exit_code = pc.run(frame::start_up);
   pc->set_audio_sink(nullptr);
   outcome.port_hash = ports.value();
+  outcome.port_seconds = port_seconds.values();
   outcome.audio_frames = audio.frames;
   outcome.audio_hash = audio.hash.value();
+  outcome.audio_seconds = audio.seconds.values();
   return outcome;
 }
 
@@ -183,6 +233,12 @@ TEST(GoldenTrace, TheTunePlayedForTwentySeconds) {
   EXPECT_EQ(got.audio_frames, golden.audio_frames);
   EXPECT_EQ(got.line_audio_hash, golden.line_audio_hash);
   EXPECT_EQ(got.dac_audio_hash, golden.dac_audio_hash);
+  // Where this run parts from the held one.
+  const std::string parted =
+      first_difference("the port accesses", line.port_seconds, golden_port_seconds) +
+      first_difference("the line output's frames", line.audio_seconds, golden_line_seconds) +
+      first_difference("the DAC's frames", dac.audio_seconds, golden_dac_seconds);
+  if (!parted.empty()) ADD_FAILURE() << parted;
   if (::testing::Test::HasFailure()) {
     std::printf("this run: {%llu, 0x%016llx, %llu, 0x%016llx, 0x%016llx}\n",
                 static_cast<unsigned long long>(got.port_accesses),

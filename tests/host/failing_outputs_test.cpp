@@ -25,24 +25,24 @@ constexpr int exit_bad_command_line = 2;
 constexpr int exit_output_failed = 3;
 constexpr uint32_t probe_rate_hz = 30870;
 
-enum class Stdout { Null, DevFull, ClosedPipe };
+enum class Stdout { null, dev_full, closed_pipe };
 
 // The probe, headless, with its standard output as asked and a file size
 // limit (RLIMIT_FSIZE) standing in for a disk that fills up during the run.
-Finished run_probe(std::vector<std::string> arguments, Stdout out = Stdout::Null,
+Finished run_probe(std::vector<std::string> arguments, Stdout out = Stdout::null,
                    rlim_t file_size_limit = RLIM_INFINITY) {
   arguments.insert(arguments.begin(), {probe_path(), "--headless"});
   const std::string err_path = scratch("child.err").string();
   int pipe_fds[2] = {-1, -1};
-  if (out == Stdout::ClosedPipe) {
+  if (out == Stdout::closed_pipe) {
     if (pipe(pipe_fds) != 0) return {};
     close(pipe_fds[0]);  // the reader has gone before the first write
   }
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out_fd = out == Stdout::ClosedPipe ? pipe_fds[1]
-                       : out == Stdout::DevFull  ? open("/dev/full", O_WRONLY)
-                                                 : open("/dev/null", O_WRONLY);
+    const int out_fd = out == Stdout::closed_pipe ? pipe_fds[1]
+                       : out == Stdout::dev_full  ? open("/dev/full", O_WRONLY)
+                                                  : open("/dev/null", O_WRONLY);
     const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
@@ -124,19 +124,19 @@ TEST(FailingOutputs, EachIsReportedWithItsReasonAndGivesOneStatus) {
   const std::string no_space = "No space left on device";
   const Case cases[] = {
       {{"--record-audio", "/dev/full"},
-       Stdout::Null,
+       Stdout::null,
        "--record-audio: cannot write /dev/full: " + no_space + "; nothing recorded\n"},
       {{"--screenshot", "2:/dev/full"},
-       Stdout::Null,
+       Stdout::null,
        "--screenshot: cannot write /dev/full: " + no_space + "; not saved\n"},
       {{"--report", "/dev/full"},
-       Stdout::Null,
+       Stdout::null,
        "--report: cannot write /dev/full: " + no_space + "; not saved\n"},
       {{"--trace-ports", "/dev/full"},
-       Stdout::Null,
+       Stdout::null,
        "--trace-ports: cannot write /dev/full: " + no_space + "; "},
-      {{}, Stdout::DevFull, "cannot write the console to standard output: " + no_space + "; "},
-      {{}, Stdout::ClosedPipe, "cannot write the console to standard output: Broken pipe; "},
+      {{}, Stdout::dev_full, "cannot write the console to standard output: " + no_space + "; "},
+      {{}, Stdout::closed_pipe, "cannot write the console to standard output: Broken pipe; "},
   };
   for (const Case& c : cases) {
     for (const auto& ending : endings) {
@@ -176,7 +176,7 @@ TEST(FailingOutputs, FilesThatRunOutOfSpaceKeepWhatTheyHold) {
   constexpr rlim_t limit_bytes = 300'007;  // not a whole frame or line
   const Finished run = run_probe({"--frames", "3000", "--record-audio", wav.string(),
                                   "--trace-ports", trace.string(), "--report", report.string()},
-                                 Stdout::Null, limit_bytes);
+                                 Stdout::null, limit_bytes);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, exit_output_failed) << run.err;
 
@@ -252,6 +252,15 @@ TEST(FailingOutputs, PathsAreCheckedBeforeTheRun) {
       {{"--trace-ports", missing + "/deeper/t.trace"},
        "--trace-ports: cannot write " + missing + "/deeper/t.trace: the folder " + missing +
            "/deeper does not exist"},
+      // Two outputs on one file, however it is spelt, would leave neither whole.
+      {{"--trace-ports", old_wav.string()},
+       "--record-audio and --trace-ports both write " + old_wav.string() +
+           "; give each its own file"},
+      {{"--report", (old_wav.parent_path() / "." / old_wav.filename()).string()},
+       "--report and --record-audio both write " + old_wav.string() + "; give each its own file"},
+      {{"--screenshot", "4:" + (folder / ".." / "fresh.png").string()},
+       "--screenshot writes " + (folder / ".." / "fresh.png").string() +
+           " twice; give each output its own file"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(fresh_png);
@@ -268,6 +277,11 @@ TEST(FailingOutputs, PathsAreCheckedBeforeTheRun) {
       EXPECT_EQ(read_file(old_wav.string()), "keep") << c.error;
     }
   }
+  // A device takes any number of outputs.
+  const Finished to_null = run_probe({"--frames", "3", "--record-audio", "/dev/null",
+                                      "--trace-ports", "/dev/null", "--report", "/dev/null"});
+  EXPECT_EQ(to_null.status, 0) << to_null;
+  EXPECT_EQ(to_null.err, "");
 }
 
 }  // namespace

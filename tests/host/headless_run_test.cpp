@@ -235,6 +235,8 @@ TEST(HeadlessRun, BadOptionsAndScriptsStopBeforeAnythingRuns) {
       {{"--mouse", scratch("missing.mouse").string()},
        "diskmag: --mouse: cannot read " + scratch("missing.mouse").string() +
            ": No such file or directory\n"},
+      {{"--mouse", script.parent_path().string()},
+       "diskmag: --mouse: cannot read " + script.parent_path().string() + ": it is a folder\n"},
   };
   for (const Case& c : cases) {
     const Finished run = run_probe(c.arguments);
@@ -247,6 +249,26 @@ TEST(HeadlessRun, BadOptionsAndScriptsStopBeforeAnythingRuns) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--record-audio"), std::string::npos);
   }
+  const Finished version = run_probe({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("diskmag [0-9]+\\.[0-9]+(\\.[0-9]+)*\n")))
+      << version.out;
+}
+
+// A screenshot of a retrace after the program ended by itself is no silent
+// loss: the end of the run names it; the last retrace's is saved.
+TEST(HeadlessRun, ScreenshotsAfterTheEndAreReported) {
+  const auto script = scratch("early.mouse");
+  write_text(script, "3 press right\n");
+  const auto last = scratch("early-3.png"), after = scratch("early-4.png");
+  std::filesystem::remove(last);
+  const Finished run = run_probe({"--mouse", script.string(), "--screenshot", "4:" + after.string(),
+                                  "--screenshot", "3:" + last.string()});
+  EXPECT_EQ(run.status, 42) << run;
+  EXPECT_TRUE(file_exists(last));
+  EXPECT_FALSE(file_exists(after));
+  EXPECT_EQ(run.err, "diskmag: --screenshot: retrace 4 never came, the run ended after 3; " +
+                         after.string() + " not saved\n");
 }
 
 TEST(HeadlessRun, SignalSwitchesTheMachineOff) {

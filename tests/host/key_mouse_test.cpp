@@ -72,7 +72,7 @@ TEST_F(KeyMouseTest, AKeyIsOneShortClickOnItsArrowAndTheCursorGoesBack) {
   };
   for (const Case& c :
        {Case{KeyAction::previous_page, prev_arrow}, Case{KeyAction::next_page, next_arrow},
-        Case{KeyAction::back, {2, 165, 120}}}) {
+        Case{KeyAction::back, {2, 165, 120}}, Case{KeyAction::click, {1, 165, 120}}}) {
     read();  // the frame's read, then the retrace: the key comes while it waits
     mouse_.press(c.key);
     ++frame_;

@@ -22,22 +22,22 @@ TEST(MouseScript, ParsesEveryActionWithCommentsAndBlankLines) {
   EXPECT_EQ(s.events[0].x, 319);
   EXPECT_EQ(s.events[0].y, 199);
   EXPECT_EQ(s.events[1].frame, 5u);
-  EXPECT_EQ(s.events[1].action, MouseAction::Press);
-  EXPECT_EQ(s.events[1].button, MouseButton::Right);
-  EXPECT_EQ(s.events[2].action, MouseAction::Move);
+  EXPECT_EQ(s.events[1].action, MouseAction::press);
+  EXPECT_EQ(s.events[1].button, MouseButton::right);
+  EXPECT_EQ(s.events[2].action, MouseAction::move);
   EXPECT_EQ(s.events[2].x, 12);
   EXPECT_EQ(s.events[2].y, 140);
-  EXPECT_EQ(s.events[3].button, MouseButton::Left);
-  EXPECT_EQ(s.events[4].action, MouseAction::Release);
-  EXPECT_EQ(s.events[5].button, MouseButton::Middle);
+  EXPECT_EQ(s.events[3].button, MouseButton::left);
+  EXPECT_EQ(s.events[4].action, MouseAction::release);
+  EXPECT_EQ(s.events[5].button, MouseButton::middle);
 }
 
 TEST(MouseScript, EventsOfOneFrameKeepTheirOrder) {
   const ParsedMouseScript s = parse_mouse_script("4 press left\n4 move 1 2\n4 release left\n");
   ASSERT_EQ(s.events.size(), 3u);
-  EXPECT_EQ(s.events[0].action, MouseAction::Press);
-  EXPECT_EQ(s.events[1].action, MouseAction::Move);
-  EXPECT_EQ(s.events[2].action, MouseAction::Release);
+  EXPECT_EQ(s.events[0].action, MouseAction::press);
+  EXPECT_EQ(s.events[1].action, MouseAction::move);
+  EXPECT_EQ(s.events[2].action, MouseAction::release);
 }
 
 TEST(MouseScript, EmptyAndCommentOnlyScriptsHaveNoEvents) {

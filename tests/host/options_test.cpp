@@ -23,7 +23,7 @@ TEST(Options, DefaultsWithoutArguments) {
   ASSERT_EQ(p.error, "");
   EXPECT_FALSE(p.options.headless);
   EXPECT_FALSE(p.options.frames);
-  EXPECT_EQ(p.options.cpu, CpuModel::i386);
+  EXPECT_EQ(p.options.cpu, machine::CpuModel::i80386);
   EXPECT_FALSE(p.options.free_memory_paragraphs);
   EXPECT_TRUE(p.options.screenshots.empty());
 }
@@ -49,7 +49,7 @@ TEST(Options, EveryOptionWithItsValue) {
   EXPECT_EQ(o.record_audio, "a.wav");
   EXPECT_EQ(o.trace_ports, "t.txt");
   EXPECT_TRUE(o.no_mouse && o.no_vga && o.no_card && o.v86 && o.fullscreen);
-  EXPECT_EQ(o.cpu, CpuModel::i286);
+  EXPECT_EQ(o.cpu, machine::CpuModel::i80286);
   EXPECT_EQ(o.free_memory_paragraphs, 0x6000);
   EXPECT_EQ(o.scale, 2);
   EXPECT_EQ(o.page, 104);
@@ -61,7 +61,7 @@ TEST(Options, NumberForms) {
   EXPECT_EQ(parse("--free-memory 24576").options.free_memory_paragraphs, 0x6000);
   EXPECT_EQ(parse("--free-memory 0X9e6a").options.free_memory_paragraphs, 0x9E6A);
   EXPECT_EQ(parse("--free-memory 16").options.free_memory_paragraphs, 0x10);
-  EXPECT_EQ(parse("--cpu 8086").options.cpu, CpuModel::i8086);
+  EXPECT_EQ(parse("--cpu 8086").options.cpu, machine::CpuModel::i8086);
   EXPECT_EQ(parse("--frames=1").options.frames, 1u);
   EXPECT_TRUE(parse("--help").options.help);
   EXPECT_TRUE(parse("-h").options.help);
@@ -91,11 +91,12 @@ TEST(Options, BadOptionsAndValuesNameThemselves) {
       {"--frames 99999999999999999999999",
        "--frames: '99999999999999999999999' is not a positive number"},
       {"--headless=1", "--headless takes no value"},
+      {"--version=2", "--version takes no value"},
       {"--mouse=", "--mouse: the file name is empty"},
       {"--report", "--report needs a value (FILE.json)"},
       {"--screenshot a.png", "--screenshot: 'a.png' is not FRAME:FILE.png"},
       {"--screenshot x:a.png", "--screenshot: 'x:a.png' does not start with a retrace number"},
-      {"--screenshot 0:a.png", "--screenshot: '0:a.png' does not start with a retrace number"},
+      {"--screenshot 0:a.png", "--screenshot: '0:a.png' names retrace 0; retraces count from 1"},
       {"--screenshot 4:", "--screenshot: '4:' has no file name"},
       {"--frames 10 --screenshot 11:a.png", "--screenshot: retrace 11 comes after --frames 10"},
       {"--cpu 486", "--cpu: '486' is not 8086, 286 or 386"},
@@ -125,7 +126,7 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
   for (const char* name :
        {"--headless", "--frames", "--mouse", "--screenshot", "--report", "--record-audio",
         "--trace-ports", "--no-mouse", "--no-vga", "--no-card", "--cpu", "--v86", "--free-memory",
-        "--scale", "--fullscreen", "--page", "--page-text", "-h, --help"}) {
+        "--scale", "--fullscreen", "--page", "--page-text", "-h, --help", "--version"}) {
     const size_t at = help.find(std::string("\n  ") + name + " ");
     EXPECT_NE(at, std::string::npos) << name;
   }
@@ -137,6 +138,10 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
   EXPECT_NE(help.find("\n  Ctrl+C "), std::string::npos);
   for (const char* status : {"1 no display", "2 a bad option", "3 an output"})
     EXPECT_NE(help.find(status), std::string::npos) << status;
+  // The scale's range and default, the held buttons, where faults go.
+  for (const char* fact :
+       {"1 to 16, default 3", "held, page after page", "a quarter second", "Reporting a fault"})
+    EXPECT_NE(help.find(fact), std::string::npos) << fact;
 }
 
 }  // namespace

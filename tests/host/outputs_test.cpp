@@ -125,7 +125,7 @@ TEST(WavWriter, LongRecordingStaysInOrderAndItsHeaderKeepsUp) {
     std::vector<int16_t> block(frames * 2);
     for (int16_t& sample : block) sample = next += 7919;
     all.insert(all.end(), block.begin(), block.end());
-    EXPECT_EQ(wav.write(block), OutputEvent::None);
+    EXPECT_EQ(wav.write(block), OutputEvent::none);
   }
   const std::vector<uint8_t> before_finish = read_bytes(path);
   ASSERT_GT(before_finish.size(), 44u + WavWriter::buffer_bytes);
@@ -147,10 +147,10 @@ TEST(WavWriter, RecordingStopsAtItsLimitWithAValidFile) {
   WavWriter wav(1003);  // whole frames: 250 of them
   ASSERT_EQ(wav.open(path.string(), 8000), "");
   std::vector<int16_t> block(2 * 100, 5);
-  EXPECT_EQ(wav.write(block), OutputEvent::None);
-  EXPECT_EQ(wav.write(block), OutputEvent::None);
-  EXPECT_EQ(wav.write(block), OutputEvent::Full);  // only half of it fits
-  EXPECT_EQ(wav.write(block), OutputEvent::None);  // said once; nothing taken
+  EXPECT_EQ(wav.write(block), OutputEvent::none);
+  EXPECT_EQ(wav.write(block), OutputEvent::none);
+  EXPECT_EQ(wav.write(block), OutputEvent::full);  // only half of it fits
+  EXPECT_EQ(wav.write(block), OutputEvent::none);  // said once; nothing taken
   EXPECT_EQ(wav.frames_written(), 250u);
   EXPECT_EQ(wav.finish(), "");
   const std::vector<uint8_t> b = read_bytes(path);
@@ -164,7 +164,7 @@ TEST(WavWriter, FailuresGiveTheSystemsReason) {
   EXPECT_EQ(wav.open("/nonexistent-dir/a.wav", 30870), "No such file or directory");
   EXPECT_EQ(wav.open("/dev/full", 30870), "No space left on device");  // the header
   std::vector<int16_t> block(2 * 1000, 1);
-  EXPECT_EQ(wav.write(block), OutputEvent::None);  // not open: nothing happens
+  EXPECT_EQ(wav.write(block), OutputEvent::none);  // not open: nothing happens
   EXPECT_EQ(wav.finish(), "");
 }
 
@@ -180,10 +180,10 @@ TEST(WavWriter, EmptyRecordingIsAValidFile) {
 }
 
 TEST(RunReport, JsonHasEveryField) {
-  EXPECT_EQ(report_json({RunEnd::Exit, 255, 3, 4000, 73}),
+  EXPECT_EQ(report_json({RunEnd::exit, 255, 3, 4000, 73}),
             "{\"ended\": \"exit\", \"exit_code\": 255, \"frames\": 3, "
             "\"timer_interrupts\": 4000, \"bios_ticks\": 73}\n");
-  EXPECT_EQ(report_json({RunEnd::SwitchedOff, 0, 18446744073709551615u, 0, 0}),
+  EXPECT_EQ(report_json({RunEnd::switched_off, 0, 18446744073709551615u, 0, 0}),
             "{\"ended\": \"switched-off\", \"exit_code\": 0, \"frames\": "
             "18446744073709551615, \"timer_interrupts\": 0, \"bios_ticks\": 0}\n");
   EXPECT_EQ(write_report("/nonexistent-dir/r.json", {}), "No such file or directory");
@@ -229,7 +229,7 @@ TEST(Console, PipeGetsTheBytesUnchangedAndTerminalTheGlyphs) {
     FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     Console console(fileno(file), translate);
-    EXPECT_EQ(console.write(text), OutputEvent::None);
+    EXPECT_EQ(console.write(text), OutputEvent::none);
     std::rewind(file);
     char buffer[64];
     const size_t n = std::fread(buffer, 1, sizeof buffer, file);
@@ -245,9 +245,9 @@ TEST(Console, FailsOnceWithTheReasonAndThenDrops) {
   ASSERT_GE(fd, 0);
   Console console(fd, false);
   const uint8_t text[] = {'h', 'i'};
-  EXPECT_EQ(console.write(text), OutputEvent::Failed);
+  EXPECT_EQ(console.write(text), OutputEvent::failed);
   EXPECT_EQ(console.error(), "No space left on device");
-  EXPECT_EQ(console.write(text), OutputEvent::None);
+  EXPECT_EQ(console.write(text), OutputEvent::none);
   ::close(fd);
 }
 
@@ -258,25 +258,25 @@ namespace host {
 namespace {
 
 TEST(PortTrace, LinesAndTheirSelection) {
-  EXPECT_EQ(trace_line(1234, PortDirection::Out, 0x323, 0x0C, false), "1234 out 323 0c\n");
-  EXPECT_EQ(trace_line(0, PortDirection::In, 0x326, 0xFF, false), "0 in 326 ff\n");
-  EXPECT_EQ(trace_line(7, PortDirection::Out, 0x324, 0x0A09, true), "7 out 324 0a09\n");
-  EXPECT_EQ(trace_line(9, PortDirection::Out, 0x20, 0x20, false), "9 out 20 20\n");
+  EXPECT_EQ(trace_line(1234, PortDirection::out, 0x323, 0x0C, false), "1234 out 323 0c\n");
+  EXPECT_EQ(trace_line(0, PortDirection::in, 0x326, 0xFF, false), "0 in 326 ff\n");
+  EXPECT_EQ(trace_line(7, PortDirection::out, 0x324, 0x0A09, true), "7 out 324 0a09\n");
+  EXPECT_EQ(trace_line(9, PortDirection::out, 0x20, 0x20, false), "9 out 20 20\n");
   struct Case {
     PortDirection direction;
     uint16_t port;
     bool traced;
   };
   const Case cases[] = {
-      {PortDirection::Out, 0x220, true},  {PortDirection::In, 0x226, true},
-      {PortDirection::Out, 0x22F, true},  {PortDirection::Out, 0x230, false},
-      {PortDirection::Out, 0x31F, false}, {PortDirection::Out, 0x320, true},
-      {PortDirection::In, 0x327, true},   {PortDirection::Out, 0x328, false},
-      {PortDirection::Out, 0x20, true},   {PortDirection::In, 0x20, false},
-      {PortDirection::Out, 0x21, true},   {PortDirection::In, 0x21, false},
-      {PortDirection::Out, 0x40, true},   {PortDirection::Out, 0x41, false},
-      {PortDirection::Out, 0x43, true},   {PortDirection::In, 0x3DA, false},
-      {PortDirection::Out, 0x3C9, false},
+      {PortDirection::out, 0x220, true},  {PortDirection::in, 0x226, true},
+      {PortDirection::out, 0x22F, true},  {PortDirection::out, 0x230, false},
+      {PortDirection::out, 0x31F, false}, {PortDirection::out, 0x320, true},
+      {PortDirection::in, 0x327, true},   {PortDirection::out, 0x328, false},
+      {PortDirection::out, 0x20, true},   {PortDirection::in, 0x20, false},
+      {PortDirection::out, 0x21, true},   {PortDirection::in, 0x21, false},
+      {PortDirection::out, 0x40, true},   {PortDirection::out, 0x41, false},
+      {PortDirection::out, 0x43, true},   {PortDirection::in, 0x3DA, false},
+      {PortDirection::out, 0x3C9, false},
   };
   for (const Case& c : cases) EXPECT_EQ(traced_port(c.direction, c.port), c.traced) << c.port;
 }
@@ -286,9 +286,9 @@ TEST(PortTrace, FileGetsOnlyTracedAccesses) {
   {
     PortTrace trace;
     ASSERT_EQ(trace.open(path.string()), "");
-    trace.record(3, PortDirection::Out, 0x43, 0x36, false);
-    trace.record(3, PortDirection::In, 0x3DA, 0x08, false);
-    trace.record(18446744073709551615u, PortDirection::In, 0x325, 0xE0FF, true);
+    trace.record(3, PortDirection::out, 0x43, 0x36, false);
+    trace.record(3, PortDirection::in, 0x3DA, 0x08, false);
+    trace.record(18446744073709551615u, PortDirection::in, 0x325, 0xE0FF, true);
   }
   const std::vector<uint8_t> b = read_bytes(path);
   EXPECT_EQ(std::string(b.begin(), b.end()), "3 out 43 36\n18446744073709551615 in 325 e0ff\n");
@@ -299,14 +299,14 @@ TEST(PortTrace, FailureIsReportedOnceWithTheReason) {
   ASSERT_EQ(trace.open("/dev/full"), "");
   int failures = 0;
   for (int i = 0; i < 100'000; ++i)
-    failures += trace.record(i, PortDirection::Out, 0x20, 0x20, false) == OutputEvent::Failed;
+    failures += trace.record(i, PortDirection::out, 0x20, 0x20, false) == OutputEvent::failed;
   EXPECT_EQ(failures, 1);
   EXPECT_EQ(trace.error(), "No space left on device");
   EXPECT_EQ(trace.finish(), "");  // already reported
 
   PortTrace short_trace;  // a failure at the end is the end's to report
   ASSERT_EQ(short_trace.open("/dev/full"), "");
-  short_trace.record(1, PortDirection::Out, 0x20, 0x20, false);
+  short_trace.record(1, PortDirection::out, 0x20, 0x20, false);
   EXPECT_EQ(short_trace.finish(), "No space left on device");
 }
 

@@ -23,6 +23,24 @@ TEST(WindowGeometry, PictureKeepsFourToThreeAndIsCentred) {
   }
 }
 
+TEST(WindowGeometry, ScaleIsCappedToWhatFitsTheDesktop) {
+  struct Case {
+    int scale, width, height, fitting;
+  };
+  const Case cases[] = {
+      {3, 1920, 1080, 3},   // 960 x 720 fits
+      {16, 1920, 1080, 4},  // 5120 x 3840 does not: 1280 x 960 is the largest
+      {5, 1920, 1200, 5},   // exactly 1,200 high
+      {5, 1600, 1199, 4},   // a line short
+      {2, 300, 200, 1},     // smaller than one: never below 1
+      {4, 0, 0, 1},         // no desktop size known
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitting_scale(c.scale, c.width, c.height), c.fitting)
+        << c.scale << " on " << c.width << "x" << c.height;
+  }
+}
+
 TEST(WindowGeometry, WindowPointsMapToScreenPixels) {
   const Rect picture = letterbox(1920, 1080);  // 240, 0, 1440 x 1080
   struct Case {

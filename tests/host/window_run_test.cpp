@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "platform/host/window_geometry.h"
 #include "tests/host/child_process.h"
@@ -226,6 +227,49 @@ TEST_F(XvfbTest, SigtermSwitchesTheMachineOff) {
   EXPECT_EQ(report_ended(r), "switched-off");
   // The program ran on the display's clock before the signal.
   EXPECT_GT(report_number(r, "frames").value_or(0), 0u) << r;
+}
+
+// A scale larger than the desktop (the private server's 1024 x 768) opens
+// the largest window that fits, and says so.
+TEST_F(XvfbTest, AScaleLargerThanTheDesktopIsCappedToIt) {
+  const Finished run =
+      run_child({probe_path(), "--frames", "3", "--scale", "16"}, wait_ms, window_environment());
+  ASSERT_EQ(run.status, 0) << run;
+  EXPECT_NE(
+      run.err.find("diskmag: --scale 16 is larger than the desktop; the window opens at scale 3\n"),
+      std::string::npos)
+      << run;
+}
+
+// The screenshot key in a current folder that has gone: the key's failure is
+// said in a line and counts as a failed output (status 3), as a failed
+// --screenshot does.
+TEST_F(XvfbTest, AFailedScreenshotKeyIsAFailedOutput) {
+  if (!file_exists(XDOTOOL_PATH)) GTEST_SKIP() << "xdotool is not installed";
+  const auto gone = scratch("gone-folder"), first_frame = scratch("key-1.png");
+  std::filesystem::create_directories(gone);
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(gone);
+  Child child({probe_path(), "--screenshot", "1:" + first_frame.string()}, window_environment());
+  std::filesystem::current_path(here);
+  std::filesystem::remove(gone);
+  ASSERT_TRUE(wait_for_window(child));
+  ASSERT_TRUE(wait_until(child, "the first frame", [&] { return file_exists(first_frame); }));
+  // The pointer over the window gives it the keyboard (no window manager).
+  const Finished key = run_child({XDOTOOL_PATH, "search", "--name", "TORMIEL", "mousemove",
+                                  "--window", "%1", "20", "20", "key", "F12"},
+                                 wait_ms, {"DISPLAY=" + display()});
+  ASSERT_EQ(key.status, 0) << key;
+  ASSERT_TRUE(wait_until(child, "the key's failure", [&] {
+    return child.err_so_far().find("screenshot key") != std::string::npos;
+  }));
+  ASSERT_TRUE(close_window(child));
+  const Finished run = child.wait();
+  EXPECT_EQ(run.status, 3) << run;  // an output failed
+  EXPECT_NE(run.err.find("diskmag: screenshot key: cannot create tormiel-001.png: "
+                         "No such file or directory; not saved\n"),
+            std::string::npos)
+      << run;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "player/module_format.h"
 #include "tests/host/child_process.h"
 #include "tests/host/png_reader.h"
 
@@ -271,7 +272,7 @@ TEST(IssueKit, ASpoiledSourceStopsTheBuildWithOneLineNamingTheFile) {
       {"unknown signature", "music/kwadrat.mod",
        [](const fs::path& f) {
          std::fstream m(f / "music/kwadrat.mod", std::ios::in | std::ios::out | std::ios::binary);
-         m.seekp(1080);
+         m.seekp(player::signature_offset);
          m.write("10CH", 4);
        },
        ": byte 1080: signature \"10CH\", which the player does not know"},

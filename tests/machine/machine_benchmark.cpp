@@ -1,7 +1,8 @@
 // Speed of the machine in a headless run: a minute of machine time with the
 // display loop polling the retrace and a 1 kHz timer handler, as the magazine
 // runs, with and without the card; and a sample upload through the card's
-// ports, five port writes a byte as the player makes them. Argument 0: the
+// ports, five port writes a byte as the player makes them, to the card and to
+// a machine without one. Argument 0: the
 // machine takes its bus lock; 1: it is driven from one thread and takes none
 // (the headless host).
 #include <benchmark/benchmark.h>
@@ -47,9 +48,10 @@ void run_minute(benchmark::State& state, bool card) {
 void BM_MinuteWithoutCard(benchmark::State& state) { run_minute(state, false); }
 void BM_MinuteWithIdleGf1(benchmark::State& state) { run_minute(state, true); }
 
-void BM_CardUpload64K(benchmark::State& state) {
+void upload_64k(benchmark::State& state, bool card) {
   constexpr uint32_t bytes = 65536;
   machine::MachineConfig config;
+  config.card_present = card;
   config.single_threaded = state.range(0) != 0;
   machine::Machine pc(config);
   machine::Installer installer(pc);
@@ -65,9 +67,14 @@ void BM_CardUpload64K(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
+void BM_CardUpload64K(benchmark::State& state) { upload_64k(state, true); }
+// The same writes with no card to take them: no slower.
+void BM_UploadToAbsentCard64K(benchmark::State& state) { upload_64k(state, false); }
+
 BENCHMARK(BM_MinuteWithoutCard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinuteWithIdleGf1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardUpload64K)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadToAbsentCard64K)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "player/module_format.h"
 #include "tests/music/module_file.h"
 #include "tools/music/module_writer.h"
 #include "tools/music/song_source.h"
@@ -21,8 +22,10 @@ const ModuleFile& built_module() {
 
 TEST(BuiltModule, IsAFourChannelModuleWhosePartsAddUpToTheFile) {
   const ModuleFile& m = built_module();
-  ASSERT_GE(m.bytes.size(), 1084u) << DM_MUSIC_MODULE;
-  EXPECT_EQ(std::string(m.bytes.begin() + 1080, m.bytes.begin() + 1084), "M.K.");
+  ASSERT_GE(m.bytes.size(), player::header_size) << DM_MUSIC_MODULE;
+  EXPECT_EQ(std::string(m.bytes.begin() + player::signature_offset,
+                        m.bytes.begin() + player::header_size),
+            "M.K.");
   EXPECT_LT(m.bytes.size(), 100u * 1024) << "the module must stay under 100 KB";
   EXPECT_EQ(m.bytes.size(), m.expected_size) << "header + patterns + sample data";
   ASSERT_GE(m.song_length, 1);

@@ -17,33 +17,10 @@
 #include "platform/machine/machine.h"
 #include "player/player.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/tune_folder.h"
 
 namespace music_test {
 namespace {
-
-namespace fs = std::filesystem;
-
-// The module under the magazine's file name in a folder of its own, the
-// current directory (which the machine's DOS serves) while it lives.
-class ModuleFolder {
- public:
-  ModuleFolder()
-      : previous_(fs::current_path()),
-        folder_(fs::temp_directory_path() / ("music-" + std::to_string(::getpid()))) {
-    fs::create_directories(folder_);
-    fs::copy_file(DM_MUSIC_MODULE, folder_ / "tormiel.mo4", fs::copy_options::overwrite_existing);
-    fs::current_path(folder_);
-  }
-  ~ModuleFolder() {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
- private:
-  fs::path previous_;
-  fs::path folder_;
-};
 
 class Recorder : public machine::AudioSink {
  public:
@@ -56,7 +33,8 @@ class Recorder : public machine::AudioSink {
 };
 
 TEST(Recording, AMinuteOfTheModuleIsMusicNeitherSilentNorClipped) {
-  ModuleFolder folder;
+  test_support::TuneFolder folder("music");
+  folder.copy_tune(DM_MUSIC_MODULE);
   test_support::TestMachine pc;
   Recorder recorder;
   pc->set_audio_sink(&recorder);

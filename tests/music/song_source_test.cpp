@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "player/module_format.h"
 #include "tests/music/module_file.h"
 #include "tools/music/module_writer.h"
 #include "tools/music/song_source.h"
@@ -77,7 +78,7 @@ TEST(SongSource, ASmallSongLandsInTheModuleAsWritten) {
   // The riff moved up two semitones: D-1 (762), twice per half bar.
   const std::vector<uint8_t> d1 = {0x02, 0xFA, 0x10, 0x47};
   for (uint32_t row : {0u, 4u, 16u, 20u, 48u, 52u}) {
-    const size_t at = 1084 + row * 16 + 2 * 4;
+    const size_t at = player::header_size + (row * 4 + 2) * player::bytes_per_cell;
     EXPECT_EQ(std::vector<uint8_t>(m.bytes.begin() + static_cast<long>(at),
                                    m.bytes.begin() + static_cast<long>(at) + 4),
               d1)

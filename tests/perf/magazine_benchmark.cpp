@@ -34,6 +34,9 @@
 
 #if DM_WITH_LIBOPENMPT
 #include <libopenmpt/libopenmpt.hpp>
+
+#include "player/module_format.h"
+#include "tests/support/debian_modules.h"
 #endif
 
 namespace {
@@ -45,18 +48,18 @@ constexpr double machine_seconds = 60.0;
 
 // Real 4-channel ProTracker modules from Debian's game data: a small one
 // with short samples, and one with 230 KB of samples to upload.
-constexpr std::array<const char*, 3> source_modules = {
-    "/usr/share/games/tecnoballz/musics/tecnoballz.mod",
-    "/usr/share/games/madbomber/music/astraltr.mod",
-    "/usr/share/games/tecnoballz/musics/area1-game.mod",
+const std::array<fs::path, 3> source_modules = {
+    test_support::tecnoballz_modules / "tecnoballz.mod",
+    test_support::madbomber_modules / "astraltr.mod",
+    test_support::tecnoballz_modules / "area1-game.mod",
 };
 constexpr std::size_t modules_used = 2;
 
-constexpr std::size_t header_bytes = 1084;  // 31 samples, orders, tag
-constexpr std::size_t order_table_at = 952;
-constexpr std::size_t tag_at = 1080;
-constexpr std::size_t row_bytes_4 = 16;
-constexpr std::size_t rows = 64;
+constexpr std::size_t header_bytes = player::header_size;
+constexpr std::size_t order_table_at = player::order_offset_31;
+constexpr std::size_t tag_at = player::signature_offset;
+constexpr std::size_t row_bytes_4 = 4 * player::bytes_per_cell;
+constexpr std::size_t rows = player::rows_per_pattern;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -77,7 +80,7 @@ std::optional<Bytes> widen(const Bytes& mod, std::size_t channels) {
   }
   if (channels == 4) return mod;
   std::size_t patterns = 0;
-  for (std::size_t i = 0; i < 128; ++i) {
+  for (std::size_t i = 0; i < player::order_count; ++i) {
     patterns = std::max<std::size_t>(patterns, mod[order_table_at + i] + 1u);
   }
   const std::size_t pattern_bytes = rows * row_bytes_4;
@@ -153,12 +156,12 @@ std::vector<Case> make_cases() {
   std::vector<Case> cases;
   if (scratch_root().empty()) return cases;
   std::size_t sources = 0;
-  for (const char* candidate : source_modules) {
+  for (const fs::path& candidate : source_modules) {
     if (sources == modules_used) break;
     const std::optional<Bytes> four = read_file(candidate);
     if (!four || !widen(*four, 8)) continue;
     ++sources;
-    const std::string stem = fs::path(candidate).stem().string();
+    const std::string stem = candidate.stem().string();
     for (const std::size_t channels : {4, 6, 8}) {
       Case c;
       c.name = stem + " " + std::to_string(channels) + "ch";

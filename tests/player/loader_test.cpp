@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "player/module_format.h"
 #include "player/module_loader.h"
 #include "player/player.h"
 #include "player/player_state.h"
@@ -81,7 +82,8 @@ TEST_P(SignatureTest, SetsTheKindOfModule) {
     EXPECT_EQ(player::module.song_length, 2);
     EXPECT_EQ(player::module.order_table[0], 1);
     EXPECT_EQ(player::module.pattern_bytes, 2u * c.channels * 256);
-    EXPECT_EQ(pattern_bytes(0, 2 * c.channels * 256), file_bytes(1084, 2 * c.channels * 256));
+    EXPECT_EQ(pattern_bytes(0, 2 * c.channels * 256),
+              file_bytes(player::header_size, 2 * c.channels * 256));
     // Sample 16 exists only in the 31-sample form.
     EXPECT_EQ(player::module.sample_table[15].length, 16);
   } else {
@@ -144,7 +146,7 @@ TEST_F(LoaderTest, PatternCountCountsEveryOrderEntry) {
 
   EXPECT_EQ(player::module.pattern_bytes, 10'240u);
   EXPECT_EQ(allocations(), (std::vector<uint16_t>{640, 0x1000}));
-  EXPECT_EQ(pattern_bytes(0, 10'240), file_bytes(1084, 10'240));
+  EXPECT_EQ(pattern_bytes(0, 10'240), file_bytes(player::header_size, 10'240));
 }
 
 TEST_F(LoaderTest, PatternsOverSixtyFourKilobytesAreReadInPieces) {
@@ -167,9 +169,9 @@ TEST_F(LoaderTest, PatternsOverSixtyFourKilobytesAreReadInPieces) {
   };
   const std::vector<player_test::FileRead> reads = file_reads();
   ASSERT_GE(reads.size(), 1 + expected.size());
-  EXPECT_EQ(reads[0].count, 1084);  // the header
+  EXPECT_EQ(reads[0].count, player::header_size);
   EXPECT_EQ(std::vector<player_test::FileRead>(reads.begin() + 1, reads.begin() + 6), expected);
-  EXPECT_EQ(pattern_bytes(0, 131'072), file_bytes(1084, 131'072));
+  EXPECT_EQ(pattern_bytes(0, 131'072), file_bytes(player::header_size, 131'072));
 }
 
 TEST_F(LoaderTest, SamplesLieInCardMemoryEachWithItsLastByteRepeated) {
@@ -275,7 +277,7 @@ TEST_F(LoaderTest, OrderEntry255MeansAllPatterns) {
   ASSERT_EQ(load(spec).error, ModuleError::ok);
   EXPECT_EQ(player::module.pattern_bytes, 256u * 1024);
   EXPECT_EQ(player::module.song_length, 128);
-  EXPECT_EQ(pattern_bytes(255 * 1024, 1024), file_bytes(1084 + 255 * 1024, 1024));
+  EXPECT_EQ(pattern_bytes(255 * 1024, 1024), file_bytes(player::header_size + 255 * 1024, 1024));
 }
 
 TEST_F(LoaderTest, FileShorterThanItsHeader) {
@@ -294,11 +296,11 @@ TEST_F(LoaderTest, FileShorterThanItsHeader) {
 TEST_F(LoaderTest, FileShorterThanItsSamples) {
   ModuleSpec spec;
   spec.samples = {sample_of(100), sample_of(100)};
-  spec.truncate_to = 1084 + 1024 + 50;
+  spec.truncate_to = player::header_size + 1024 + 50;
   ASSERT_EQ(load(spec).error, ModuleError::ok);
   EXPECT_EQ(player::module.sample_table[1].dram_address, 201u);
   EXPECT_EQ(player::module.upload_address, 402u);
-  EXPECT_EQ(card_bytes(0, 50), file_bytes(1084 + 1024, 50));
+  EXPECT_EQ(card_bytes(0, 50), file_bytes(player::header_size + 1024, 50));
 }
 
 TEST_F(LoaderTest, MissingFileChangesNothing) {
@@ -378,7 +380,7 @@ TEST_F(LoaderTest, NoMemoryForTheSampleBuffer) {
   start_recording();
   ASSERT_EQ(load(spec).error, ModuleError::out_of_memory);
   EXPECT_TRUE(player::module.pattern_memory_allocated);
-  EXPECT_EQ(pattern_bytes(0, 1024), file_bytes(1084, 1024));
+  EXPECT_EQ(pattern_bytes(0, 1024), file_bytes(player::header_size, 1024));
   EXPECT_EQ(player::module.sample_table[0].length, 0);
   EXPECT_EQ(player::module.sample_table[0].volume, 0);
   EXPECT_EQ(card_traffic_tail(12), pan_traffic({6, 9, 9, 6}));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "player/module_format.h"
+
 namespace player_test {
 
 namespace {
@@ -35,34 +37,34 @@ std::vector<uint8_t> sample_data(const ModuleSpec& spec, size_t index) {
 
 std::vector<uint8_t> build_module(const ModuleSpec& spec) {
   const bool signed_form = !spec.signature.empty();
-  const size_t records = signed_form ? 31 : 15;
-  const size_t header = signed_form ? 1084 : 600;
-  const size_t song_offset = 20 + 30 * records;
+  const uint16_t records = signed_form ? player::sample_count_max : player::sample_count_15;
+  const size_t header = signed_form ? player::header_size : player::header_size_15;
+  const size_t song_offset = player::song_length_offset(records);
 
   std::vector<uint8_t> file(header, 0);
   const char title[] = "test module";
   std::copy(title, title + sizeof title - 1, file.begin());
   for (size_t i = 0; i < spec.samples.size() && i < records; ++i) {
     const SampleSpec& sample = spec.samples[i];
-    const size_t record = 20 + 30 * i;
+    const size_t record = player::sample_record_offset + player::sample_record_size * i;
     file[record] = static_cast<uint8_t>('a' + i);
-    put_word(file, record + 22, sample.length_words);
-    file[record + 24] = sample.finetune;
-    file[record + 25] = sample.volume;
-    put_word(file, record + 26, sample.loop_start);
-    put_word(file, record + 28, sample.loop_length);
+    put_word(file, record + player::sample_length_field, sample.length_words);
+    file[record + player::sample_finetune_field] = sample.finetune;
+    file[record + player::sample_volume_field] = sample.volume;
+    put_word(file, record + player::sample_loop_start_field, sample.loop_start);
+    put_word(file, record + player::sample_loop_length_field, sample.loop_length);
   }
   file[song_offset] = spec.song_length;
   file[song_offset + 1] = spec.restart_position;
   std::copy(spec.orders.begin(), spec.orders.end(), file.begin() + song_offset + 2);
   if (signed_form) {
-    for (size_t i = 0; i < 4 && i < spec.signature.size(); ++i) {
-      file[1080 + i] = static_cast<uint8_t>(spec.signature[i]);
+    for (size_t i = 0; i < player::signature_bytes && i < spec.signature.size(); ++i) {
+      file[player::signature_offset + i] = static_cast<uint8_t>(spec.signature[i]);
     }
   }
 
   if (spec.patterns.empty()) {
-    file.resize(file.size() + pattern_count(spec) * spec.channels * 256, 0);
+    file.resize(file.size() + pattern_count(spec) * player::pattern_size(spec.channels), 0);
   } else {
     file.insert(file.end(), spec.patterns.begin(), spec.patterns.end());
   }

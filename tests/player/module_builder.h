@@ -42,7 +42,7 @@ inline SampleSpec sample_of(uint16_t words) {
 }
 
 struct ModuleSpec {
-  // Four bytes at offset 1080; empty makes a 15-sample module, which has
+  // Four bytes at the signature's offset; empty makes a 15-sample module, which has
   // no signature field.
   std::string signature = "M.K.";
   uint8_t song_length = 1;

@@ -9,15 +9,15 @@
 #include <iterator>
 #include <vector>
 
+#include "player/module_format.h"
 #include "player/module_loader.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "tests/player/player_fixture.h"
+#include "tests/support/debian_modules.h"
 #include "tests/support/program_state.h"
 
 namespace {
-
-const std::filesystem::path module_folder = "/usr/share/games/tecnoballz/musics";
 
 std::vector<uint8_t> read_host_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -33,7 +33,8 @@ class RealModuleTest : public player_test::PlayerFixture {};
 TEST_F(RealModuleTest, SamplesLieInCardMemoryAsTheFileHoldsThem) {
   std::error_code error;
   std::vector<std::filesystem::path> modules;
-  for (const auto& entry : std::filesystem::directory_iterator(module_folder, error)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(test_support::tecnoballz_modules, error)) {
     if (entry.path().extension() == ".mod") modules.push_back(entry.path());
   }
   if (modules.empty()) {
@@ -45,8 +46,9 @@ TEST_F(RealModuleTest, SamplesLieInCardMemoryAsTheFileHoldsThem) {
     SCOPED_TRACE(path.filename().string());
     test_support::reset_program_state();
     const std::vector<uint8_t> file = read_host_file(path);
-    ASSERT_GT(file.size(), 1084u);
-    ASSERT_TRUE(std::equal(file.begin() + 1080, file.begin() + 1084, "M.K."));
+    ASSERT_GT(file.size(), player::header_size);
+    ASSERT_TRUE(std::equal(file.begin() + player::signature_offset,
+                           file.begin() + player::header_size, "M.K."));
     write_file("REAL.MOD", file);
 
     player::gus_init();
@@ -54,13 +56,15 @@ TEST_F(RealModuleTest, SamplesLieInCardMemoryAsTheFileHoldsThem) {
     ASSERT_EQ(player::load_module("REAL.MOD").error, player::ModuleError::ok);
 
     // Where the file keeps each sample, read here independently.
-    const size_t patterns = size_t{*std::max_element(file.begin() + 952, file.begin() + 1080)} + 1;
-    size_t file_offset = 1084 + patterns * 1024;
+    const size_t patterns = size_t{*std::max_element(file.begin() + player::order_offset_31,
+                                                     file.begin() + player::signature_offset)} +
+                            1;
+    size_t file_offset = player::header_size + patterns * player::pattern_size(4);
     uint32_t card_address = 0;
     size_t uploaded = 0;
-    for (size_t i = 0; i < 31; ++i) {
-      const size_t record = 20 + 30 * i;
-      const size_t words = word_at(file, record + 22);
+    for (size_t i = 0; i < player::sample_count_max; ++i) {
+      const size_t record = player::sample_record_offset + player::sample_record_size * i;
+      const size_t words = word_at(file, record + player::sample_length_field);
       const player::SampleInfo& sample = player::module.sample_table[i];
       if (words <= 2) {
         EXPECT_EQ(sample.length, 0) << "sample " << i + 1;
@@ -83,8 +87,9 @@ TEST_F(RealModuleTest, SamplesLieInCardMemoryAsTheFileHoldsThem) {
     }
     EXPECT_GT(uploaded, 0u);
     EXPECT_EQ(player::module.upload_address, card_address);
-    EXPECT_EQ(memory_bytes(player::module.pattern_memory, 0, 1024),
-              std::vector<uint8_t>(file.begin() + 1084, file.begin() + 1084 + 1024));
+    EXPECT_EQ(memory_bytes(player::module.pattern_memory, 0, player::pattern_size(4)),
+              std::vector<uint8_t>(file.begin() + player::header_size,
+                                   file.begin() + player::header_size + player::pattern_size(4)));
     player::free_module();
   }
 }

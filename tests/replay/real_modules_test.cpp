@@ -22,68 +22,16 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/sound_card.h"
 #include "player/module_data.h"
+#include "player/module_format.h"
 #include "player/player.h"
 #include "player/player_state.h"
+#include "tests/support/debian_modules.h"
+#include "tests/support/tune_folder.h"
 
 namespace replay_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// ProTracker modules carry one of these at offset 1080; the packages also
-// hold files of other trackers under the same extension.
-bool has_protracker_signature(const fs::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    return false;
-  }
-  char signature[5] = {};
-  const bool read = std::fseek(file, 1080, SEEK_SET) == 0 && std::fread(signature, 1, 4, file) == 4;
-  std::fclose(file);
-  const std::string text(signature);
-  return read &&
-         (text == "M.K." || text == "FLT4" || text == "6CHN" || text == "8CHN" || text == "OCTA");
-}
-
-std::vector<fs::path> installed_modules() {
-  std::vector<fs::path> found;
-  for (const char* root : {"/usr/share/games/tecnoballz", "/usr/share/games/madbomber"}) {
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
-         it.increment(error)) {
-      std::string extension = it->path().extension().string();
-      std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-      if (it->is_regular_file() && extension == ".mod" && has_protracker_signature(it->path())) {
-        found.push_back(it->path());
-      }
-    }
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-// The module copied under the magazine's file name into a directory of its
-// own, which is the current directory while the object lives (the machine's
-// DOS serves the current directory).
-class ModuleDirectory {
- public:
-  explicit ModuleDirectory(const fs::path& module)
-      : previous_(fs::current_path()),
-        directory_(fs::temp_directory_path() / ("replay-" + std::to_string(::getpid()))) {
-    fs::create_directories(directory_);
-    fs::copy_file(module, directory_ / "tormiel.mo4", fs::copy_options::overwrite_existing);
-    fs::current_path(directory_);
-  }
-  ~ModuleDirectory() {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
-  }
-
- private:
-  fs::path previous_;
-  fs::path directory_;
-};
 
 // Renders `seconds` of machine time and returns the interleaved frames.
 std::vector<int16_t> record(machine::Machine& pc, uint32_t seconds) {
@@ -112,13 +60,14 @@ void start_song() {
 }
 
 TEST(RealModules, PlayAMinuteNeitherSilentNorClipped) {
-  const std::vector<fs::path> modules = installed_modules();
+  const std::vector<fs::path> modules = test_support::debian_modules();
   if (modules.empty()) {
-    GTEST_SKIP() << "tecnoballz-data and madbomber-data are not installed";
+    GTEST_SKIP() << test_support::debian_modules_missing;
   }
   for (const fs::path& path : modules) {
     SCOPED_TRACE(path.filename().string());
-    ModuleDirectory directory(path);
+    test_support::TuneFolder folder("replay");
+    folder.copy_tune(path);
     machine::Machine pc;
     machine::Installer installer(pc);
     start_song();
@@ -154,16 +103,16 @@ TEST(RealModules, PlayAMinuteNeitherSilentNorClipped) {
 // the output is compared with the sample's own bytes resampled at candidate
 // steps, and the step that matches best is the pitch heard.
 TEST(RealModules, IsolatedNotePlaysAtThePitchOfItsPeriod) {
-  const std::vector<fs::path> modules = installed_modules();
+  const std::vector<fs::path> modules = test_support::debian_modules();
   if (modules.empty()) {
-    GTEST_SKIP() << "tecnoballz-data and madbomber-data are not installed";
+    GTEST_SKIP() << test_support::debian_modules_missing;
   }
   // The first module with a sample that plays at least 6,000 bytes before
   // it ends or loops, and has a volume.
   machine::Machine pc;
   machine::Installer installer(pc);
   shrink_own_block();
-  std::unique_ptr<ModuleDirectory> directory;
+  std::unique_ptr<test_support::TuneFolder> folder;
   uint16_t chosen = player::sample_count_max;
   auto straight_run = [](const player::SampleInfo& s) -> uint32_t {
     if (s.volume == 0) {
@@ -172,8 +121,9 @@ TEST(RealModules, IsolatedNotePlaysAtThePitchOfItsPeriod) {
     return s.loop_length > 2 ? uint32_t{s.loop_start} + s.loop_length : s.length;
   };
   for (const fs::path& path : modules) {
-    directory.reset();
-    directory = std::make_unique<ModuleDirectory>(path);
+    folder.reset();
+    folder = std::make_unique<test_support::TuneFolder>("replay");
+    folder->copy_tune(path);
     player::gus_init();
     player::set_player_defaults();
     if (player::load_module("tormiel.mo4").failed) {
@@ -231,7 +181,7 @@ TEST(RealModules, IsolatedNotePlaysAtThePitchOfItsPeriod) {
     }
     std::fclose(f);
   }
-  size_t data = 1084 + size_t{player::module.pattern_bytes};
+  size_t data = player::header_size + size_t{player::module.pattern_bytes};
   for (uint16_t i = 0; i < longest; ++i) {
     const uint8_t* record = player::module.header_buffer + 20 + 30 * i;
     data += 2 * size_t{static_cast<uint16_t>(record[22] << 8 | record[23])};

@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <random>
 
+#include "player/module_format.h"
+
 namespace robustness_test {
 
 namespace {
 
-constexpr size_t title_bytes = 20;
-constexpr size_t record_bytes = 30;
-constexpr size_t sample_records = 31;
-constexpr size_t song_length_offset = 950;
-constexpr size_t orders_offset = 952;
-constexpr size_t order_count = 128;
-constexpr size_t signature_offset = 1080;
-constexpr size_t header_bytes = 1084;
+constexpr size_t title_bytes = player::title_bytes;
+constexpr size_t record_bytes = player::sample_record_size;
+constexpr size_t sample_records = player::sample_count_max;
+constexpr size_t song_length_offset = player::song_length_offset_31;
+constexpr size_t orders_offset = player::order_offset_31;
+constexpr size_t order_count = player::order_count;
+constexpr size_t signature_offset = player::signature_offset;
+constexpr size_t header_bytes = player::header_size;
 
 size_t record(size_t sample) { return title_bytes + sample * record_bytes; }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "player/module_format.h"
+
 namespace robustness_test {
 
 using Bytes = std::vector<uint8_t>;
@@ -15,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 struct ModuleLayout {
   size_t pattern_count = 0;
   size_t pattern_bytes = 1024;  // one pattern at 4 channels
-  size_t patterns_start = 1084;
+  size_t patterns_start = player::header_size;
   std::vector<size_t> sample_starts;   // one per sample with data
   std::vector<size_t> sample_lengths;  // bytes, likewise
 };

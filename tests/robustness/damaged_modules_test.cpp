@@ -27,16 +27,15 @@
 #include "frame/system_checks.h"
 #include "player/module_data.h"
 #include "tests/robustness/damaged_modules.h"
+#include "tests/support/debian_modules.h"
 #include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/tune_folder.h"
 
 namespace robustness_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path tecnoballz = "/usr/share/games/tecnoballz/musics";
-const fs::path madbomber = "/usr/share/games/madbomber/music";
 
 Bytes read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,51 +43,21 @@ Bytes read_bytes(const fs::path& path) {
 }
 
 bool is_protracker(const Bytes& b) {
-  if (b.size() < 1084) return false;
-  const std::string signature(b.begin() + 1080, b.begin() + 1084);
-  return signature == "M.K." || signature == "FLT4";
+  const player::ModuleSignature* signature = test_support::known_signature(b);
+  return signature != nullptr && signature->channel_count == 4;
 }
 
 // The installed four-channel modules, smallest first.
 std::vector<Bytes> real_modules() {
   std::vector<Bytes> found;
-  for (const fs::path& folder : {tecnoballz, madbomber}) {
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      Bytes bytes = read_bytes(it->path());
-      if (is_protracker(bytes)) found.push_back(std::move(bytes));
-    }
+  for (const fs::path& path : test_support::debian_modules()) {
+    Bytes bytes = read_bytes(path);
+    if (is_protracker(bytes)) found.push_back(std::move(bytes));
   }
   std::sort(found.begin(), found.end(),
             [](const Bytes& a, const Bytes& b) { return a.size() < b.size(); });
   return found;
 }
-
-// A folder of its own holding the module as "tormiel.mo4", the current
-// folder while the object lives (the machine's DOS serves it).
-class MagazineFolder {
- public:
-  explicit MagazineFolder(const Bytes& module)
-      : previous_(fs::current_path()),
-        folder_(fs::temp_directory_path() / ("robustness-" + std::to_string(::getpid()))) {
-    fs::create_directories(folder_);
-    std::ofstream(folder_ / "tormiel.mo4", std::ios::binary)
-        .write(reinterpret_cast<const char*>(module.data()),
-               static_cast<std::streamsize>(module.size()));
-    fs::current_path(folder_);
-  }
-  ~MagazineFolder() {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  MagazineFolder(const MagazineFolder&) = delete;
-  MagazineFolder& operator=(const MagazineFolder&) = delete;
-
- private:
-  fs::path previous_;
-  fs::path folder_;
-};
 
 // About a minute of retraces at 70 Hz.
 constexpr uint64_t minute_frames = 4200;
@@ -116,7 +85,8 @@ uint16_t article_line_y() {
 // opens an article from the contents, turns its pages forward and
 // back for a minute, returns to the contents and ends the run.
 Session run_magazine(const Bytes& module) {
-  MagazineFolder folder(module);
+  test_support::TuneFolder folder("robustness");
+  folder.write_tune(module);
   test_support::reset_program_state();
   test_support::TestMachine pc;
   pc.record_ports(false);
@@ -178,7 +148,7 @@ class DamagedModules : public testing::TestWithParam<Source> {
       return;
     }
     modules_ = real_modules();
-    if (modules_.empty()) GTEST_SKIP() << "tecnoballz-data and madbomber-data are not installed";
+    if (modules_.empty()) GTEST_SKIP() << test_support::debian_modules_missing;
   }
   // The smallest module with at least two patterns and two samples.
   const Bytes& base() const {
@@ -218,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, DamagedModules,
 
 // An Extended Module under a ".mod" name: no signature the loader knows.
 TEST(NotAModule, AnExtendedModuleUnderTheMagazinesName) {
-  const fs::path path = tecnoballz / "area1-game2.mod";
+  const fs::path path = test_support::tecnoballz_modules / "area1-game2.mod";
   if (!fs::exists(path)) GTEST_SKIP() << path.filename() << " is not installed";
   expect_magazine_works(read_bytes(path));
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "frame/system_checks.h"
 #include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/tune_folder.h"
 
 // AddressSanitizer's quarantine keeps freed blocks resident, so the process's
 // size there measures the sanitizer; its leak check covers the run instead.
@@ -179,11 +181,8 @@ TEST(Soak, TwoHoursOfReadingWithTheMusicPlaying) {
   ASSERT_TRUE(fs::is_regular_file(DM_SOAK_MODULE)) << DM_SOAK_MODULE;
 
   // The program opens its module in the working directory.
-  const fs::path dir = fs::temp_directory_path() / ("diskmag-soak-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::copy_file(DM_SOAK_MODULE, dir / "tormiel.mo4", fs::copy_options::overwrite_existing);
-  const fs::path old_dir = fs::current_path();
-  fs::current_path(dir);
+  auto folder = std::make_unique<test_support::TuneFolder>("diskmag-soak");
+  folder->copy_tune(DM_SOAK_MODULE);
 
   test_support::reset_program_state();
   test_support::TestMachine pc;
@@ -228,8 +227,7 @@ TEST(Soak, TwoHoursOfReadingWithTheMusicPlaying) {
   const auto ended = pc.run(frame::start_up);
   const double cpu_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  fs::current_path(old_dir);
-  fs::remove_all(dir);
+  folder.reset();
 
   EXPECT_FALSE(ended.has_value()) << "the program ended with code " << int(ended.value_or(0))
                                   << "; console: " << pc.console();

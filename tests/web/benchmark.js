@@ -12,6 +12,10 @@
 //   the music; MEASURE_S seconds (default 20) of the CPU time of the whole
 //   browser (every process it started, from /proc), as a share of one core,
 //   by process type; the sound's drop-outs meanwhile.
+// - The same measurement of an empty page with an idle AudioWorklet at the
+//   card's rate (what any page that plays sound costs the browser), in a
+//   browser of its own running beside the page's over the same seconds, and
+//   the page's cost as a multiple of it (target: at most 2).
 // - Audio latency: from the machine's rendering of a frame to the speakers,
 //   the worklet's queue (its target and its mean over the measurement) and
 //   what the browser reports as its own (baseLatency + outputLatency).
@@ -22,7 +26,11 @@
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { REVEALED, pageDir, openSession, status, waitForStatus } = require('./support');
+const os = require('node:os');
+const { chromium } = require('playwright-core');
+const {
+  REVEALED, chromiumPath, pageDir, openSession, serveFolder, status, waitForStatus,
+} = require('./support');
 
 const ROUNDS = Number(process.env.ROUNDS || 5);
 const MEASURE_S = Number(process.env.MEASURE_S || 20);
@@ -54,7 +62,8 @@ function readProc(pid, file) {
   }
 }
 
-// Every process below `root`: its kind and CPU ticks.
+// Every process below `root`: its kind, its CPU ticks and the browser it
+// belongs to (its ancestor that is `root`'s child).
 function processTree(root) {
   const parents = new Map();
   for (const name of fs.readdirSync('/proc')) {
@@ -62,25 +71,107 @@ function processTree(root) {
     const stat = readProc(name, 'stat');
     if (stat) parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
   }
-  const inTree = (pid) => {
-    for (let p = parents.get(pid), hops = 0; p > 1 && hops < 64; p = parents.get(p), ++hops) {
-      if (p === root) return true;
+  const browserOf = (pid) => {
+    for (let p = pid, hops = 0; p > 1 && hops < 64; p = parents.get(p), ++hops) {
+      if (parents.get(p) === root) return p;
     }
-    return false;
+    return null;
   };
   const tree = new Map();
   for (const pid of parents.keys()) {
-    if (!inTree(pid)) continue;
+    const browser = browserOf(pid);
+    if (browser === null) continue;
     const stat = readProc(pid, 'stat');
     const cmdline = readProc(pid, 'cmdline');
     if (!stat || cmdline === null) continue;
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     const type = /--type=([a-z-]+)/.exec(cmdline)?.[1] ?? 'browser';
     const subType = /--utility-sub-type=([\w.]+)/.exec(cmdline)?.[1];
-    tree.set(pid, { kind: subType ? `${type} (${subType})` : type,
+    tree.set(pid, { kind: subType ? `${type} (${subType})` : type, browser,
                     ticks: Number(fields[11]) + Number(fields[12]) });
   }
   return tree;
+}
+
+// The browsers running now (this process's children).
+function browsersNow() {
+  return new Set([...processTree(process.pid).values()].map((p) => p.browser));
+}
+
+// The CPU of whole browsers over MEASURE_S seconds, by process kind, as
+// shares of one core: of those in `reference` and of the others, over the
+// same seconds, so that a busy machine weighs on both alike. `sample` runs
+// every 250 ms meanwhile.
+async function measureRest(page, reference, sample = async () => {}) {
+  // Chromium is this process's child (playwright starts it from here).
+  const before = processTree(process.pid);
+  const started = performance.now();
+  while (performance.now() - started < MEASURE_S * 1000) {
+    await page.waitForTimeout(250);
+    await sample();
+  }
+  const seconds = (performance.now() - started) / 1000;
+  const after = processTree(process.pid);
+  const share = (ticks) => 100 * ticks / TICKS_PER_S / seconds;
+  const sides = [new Map(), new Map()];  // the page's, the reference's
+  for (const [pid, { kind, ticks, browser }] of after) {
+    const side = sides[reference.has(browser) ? 1 : 0];
+    side.set(kind, (side.get(kind) ?? 0) + ticks - (before.get(pid)?.ticks ?? 0));
+  }
+  const [ours, theirs] = sides.map((byKind) => ({
+    seconds,
+    all: share([...byKind.values()].reduce((a, b) => a + b, 0)),
+    byKind: [...byKind].sort((a, b) => b[1] - a[1]).map(([kind, t]) => [kind, share(t)]),
+  }));
+  return { ours, theirs };
+}
+
+function printRest(what, rest) {
+  console.log(`${what}, ${rest.seconds.toFixed(1)} s (CPU as a share of one core):`);
+  for (const [kind, share] of rest.byKind) {
+    if (share > 0) console.log(`  ${kind.padEnd(48)} ${share.toFixed(1).padStart(5)} %`);
+  }
+  console.log(`  ${'the whole browser'.padEnd(48)} ${rest.all.toFixed(1).padStart(5)} %`);
+}
+
+// An empty page that plays silence through an idle AudioWorklet at the
+// card's rate, from a folder of its own, in a browser of its own.
+async function openReference(options) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'diskmag-reference-'));
+  fs.writeFileSync(path.join(dir, 'idle.js'), `
+    registerProcessor('idle', class extends AudioWorkletProcessor { process() { return true; } });`);
+  fs.writeFileSync(path.join(dir, 'index.html'), `<!doctype html><body style="background:#111"><script>
+    window.started = (async () => {
+      const context = new AudioContext({ sampleRate: 30870, latencyHint: 'interactive' });
+      await context.audioWorklet.addModule('idle.js');
+      new AudioWorkletNode(context, 'idle', { numberOfInputs: 0, outputChannelCount: [2] })
+        .connect(context.destination);
+      await context.resume();
+      return context.state;
+    })();
+  </script>`);
+  const site = await serveFolder(dir);
+  const before = browsersNow();
+  const browser = await chromium.launch({
+    executablePath: chromiumPath(), headless: !HEADED, env: options.env,
+    args: ['--autoplay-policy=no-user-gesture-required'],
+  });
+  const close = async () => {
+    await browser.close();
+    await site.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  };
+  try {
+    const page = await browser.newPage({ viewport: { width: 960, height: 720 } });
+    await page.goto(site.url);
+    const state = await page.evaluate(() => window.started);
+    if (state !== 'running') throw new Error(`the reference's audio is ${state}`);
+  } catch (error) {
+    await close();
+    throw error;
+  }
+  const browsers = new Set([...browsersNow()].filter((pid) => !before.has(pid)));
+  return { browsers, close };
 }
 
 function median(values) {
@@ -99,6 +190,8 @@ async function startRound(options) {
 async function main() {
   const xvfb = HEADED ? await startXvfb() : null;
   const options = HEADED ? { headless: false, env: { ...process.env, DISPLAY: xvfb.display } } : {};
+  // The empty page runs beside the page for the whole measurement.
+  const reference = await openReference(options);
   try {
     console.log(`The web page in ${HEADED ? 'a Chromium window on Xvfb' : 'headless Chromium'}, ` +
                 `from ${pageDir}`);
@@ -137,34 +230,16 @@ async function main() {
     const { page } = session;
     await waitForStatus(page, 'the first page revealed', (s) => s.mousePolls >= REVEALED + 10);
     await page.waitForTimeout(2000);
-    // Chromium is this process's child (playwright starts it from here).
-    const root = process.pid;
-    const before = processTree(root);
     await page.evaluate(() => window.diskmag.restartLatencyPeak?.());
     const first = await status(page);
-    const started = performance.now();
     const queued = [];
-    while (performance.now() - started < MEASURE_S * 1000) {
-      await page.waitForTimeout(250);
+    const { ours: rest, theirs } = await measureRest(page, reference.browsers, async () => {
       const s = await status(page);
       if (s.latency) queued.push(s.latency.queuedMs);
-    }
-    const seconds = (performance.now() - started) / 1000;
-    const after = processTree(root);
+    });
+    const { seconds } = rest;
     const last = await status(page);
-    const byKind = new Map();
-    for (const [pid, { kind, ticks }] of after) {
-      const spent = ticks - (before.get(pid)?.ticks ?? 0);
-      byKind.set(kind, (byKind.get(kind) ?? 0) + spent);
-    }
-    const share = (ticks) => (100 * ticks / TICKS_PER_S / seconds).toFixed(1).padStart(5);
-    console.log(`A page being read, ${seconds.toFixed(1)} s (CPU as a share of one core):`);
-    let all = 0;
-    for (const [kind, ticks] of [...byKind].sort((a, b) => b[1] - a[1])) {
-      all += ticks;
-      if (ticks > 0) console.log(`  ${kind.padEnd(48)} ${share(ticks)} %`);
-    }
-    console.log(`  ${'the whole browser'.padEnd(48)} ${share(all)} %`);
+    printRest('A page being read', rest);
     console.log(`  program frames ${((last.frames - first.frames) / seconds).toFixed(2)} a second, ` +
                 `timer ${((last.timerInterrupts - first.timerInterrupts) / seconds).toFixed(1)} a second, ` +
                 `drop-outs ${last.underruns - first.underruns}`);
@@ -182,7 +257,12 @@ async function main() {
       console.log('No audio on this page.');
     }
     await session.close();
+
+    printRest('An empty page with an idle AudioWorklet, over the same seconds', theirs);
+    console.log(`The page's cost at rest: ${(rest.all / theirs.all).toFixed(2)} x the empty ` +
+                'page\'s   (target <= 2)');
   } finally {
+    await reference.close();
     if (xvfb) xvfb.stop();
   }
 }

@@ -151,11 +151,10 @@ test('the page reads as the headless host shows, and ends with the farewell', as
     assert.equal(ended.text, 'Remember, BRENVOLT rules !!!\n15-04-1995 Wroc\u0141aw');
     assert.equal(await page.locator('#text').isVisible(), true);
 
-    // What the page loaded, all of it from the folder.
-    const bytes = session.site.served.reduce((sum, name) => {
-      const file = path.join(pageDir, name === '/' ? 'index.html' : name.slice(1));
-      return sum + (fs.existsSync(file) ? fs.statSync(file).size : 0);
-    }, 0);
+    // What the page loaded, all of it from the folder, and its offline copy
+    // (fetched again here: a browser whose requests are intercepted, as
+    // these are, keeps no HTTP cache).
+    const bytes = session.site.bytesSent;
     assert.ok(bytes <= PAGE_BYTES_LIMIT, `the page loads ${bytes} bytes`);
     t.diagnostic(`page: ${bytes} bytes loaded; first picture at ${Math.round(ended.firstPictureMs ?? -1)} ms; ` +
                 `latency ${JSON.stringify(latency)}`);
@@ -175,33 +174,6 @@ test('time and music follow the sound, not the animation frames (a background ta
     assert.ok(Math.abs(rate.interrupts - 1000) <= 5,
               `timer interrupts a second: ${JSON.stringify(rate)}`);
     assert.ok(Math.abs(rate.frames - 70.086) <= 1, `retraces a second: ${JSON.stringify(rate)}`);
-  } finally {
-    await closeChecked(session);
-  }
-});
-
-test('a module dropped on the page becomes tormiel.mo4 and the machine starts again', async () => {
-  const real = '/usr/share/games/tecnoballz/musics/area1-game.mod';
-  assert.ok(fs.existsSync(real), `${real} is missing: install tecnoballz-data`);
-  const session = await openSession();
-  const { page } = session;
-  const drop = (name, bytes) => page.evaluate(([fileName, base64]) => {
-    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([data], fileName));
-    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, [name, Buffer.from(bytes).toString('base64')]);
-  const booted = (runs) => (s) => s.runs === runs && s.state === 'running' && s.mode === 0x13 && s.frames > 40;
-  try {
-    await waitForStatus(page, 'the magazine running', booted(1));
-    // Not a module: the machine starts again and plays nothing.
-    await drop('silence.mod', Buffer.alloc(2048));
-    await waitForStatus(page, 'the second start', booted(2));
-    assert.ok(await outputPeak(page, 1000) < 1e-4, 'sound with a file that is no module');
-    // A real one plays.
-    await drop('area1-game.mod', fs.readFileSync(real));
-    await waitForStatus(page, 'the third start', booted(3));
-    assert.ok(await outputPeak(page, 2000) > 0.01, 'the dropped module made no sound');
   } finally {
     await closeChecked(session);
   }

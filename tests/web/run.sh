@@ -15,4 +15,4 @@ fi
 if [ "${1:-}" = benchmark ]; then
   exec node benchmark.js
 fi
-exec node --test --test-concurrency=1 ./*.test.js
+exec node --test --test-concurrency=1 ${DM_WEB_TESTS:-./*.test.js}

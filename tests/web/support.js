@@ -38,11 +38,19 @@ const contentTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// The folder as any static host serves it: files only, no special headers.
+// The folder as any static host serves it: files with their type and
+// modification time (a request that has the file already is answered 304),
+// no other headers. `site.answers[name]` (name as "/file") replaces a
+// file's answer with `{ status, type, body }` (any of them; a body of
+// null: the file's own). `site.bytesSent` counts the bodies sent.
 function serveFolder(dir) {
   const served = [];
+  const answers = {};
+  const site = { served, answers, bytesSent: 0 };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(dir, name === '/' ? 'index.html' : name);
@@ -51,39 +59,62 @@ function serveFolder(dir) {
       response.writeHead(403).end();
       return;
     }
+    const type = contentTypes[path.extname(file)] || 'application/octet-stream';
+    const send = (status, headers, body) => {
+      site.bytesSent += body.length;
+      response.writeHead(status, headers).end(body);
+    };
+    const answer = answers[name];
+    if (answer) {
+      const body = answer.body ?? (fs.existsSync(file) ? fs.readFileSync(file) : '');
+      send(answer.status ?? 200, { 'Content-Type': answer.type ?? type }, body);
+      return;
+    }
     fs.readFile(file, (error, data) => {
       if (error) {
-        response.writeHead(404).end();
+        send(404, {}, '');
         return;
       }
-      response.writeHead(200, {
-        'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
-      });
-      response.end(data);
+      const modified = new Date(Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000);
+      const since = Date.parse(request.headers['if-modified-since'] || '');
+      if (since >= modified.getTime()) {
+        send(304, {}, '');
+        return;
+      }
+      send(200, { 'Content-Type': type, 'Last-Modified': modified.toUTCString() }, data);
     });
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({
+    server.listen(0, '127.0.0.1', () => resolve(Object.assign(site, {
       url: `http://127.0.0.1:${server.address().port}/`,
-      served,
       close: () => new Promise((done) => server.close(done)),
-    }));
+    })));
   });
 }
 
 // One browser and one page on the served folder. Everything the page asks
 // for outside the folder is refused and noted; so are console errors.
 // `headless: false` with `env` naming a DISPLAY opens a window instead.
+// `device` adds to the browser context's options (a phone: isMobile,
+// hasTouch); `answers` replace files' answers (serveFolder); `profile`
+// keeps the browser's profile in a folder of its own, as a reader's
+// browser has one (a page can be installed only there).
 async function openSession({ viewport = { width: 960, height: 720 }, initScript,
-                             autoplay = true, headless = true, env, path: address = '' } = {}) {
+                             autoplay = true, headless = true, env, device = {},
+                             answers = {}, profile = false, path: address = '' } = {}) {
   const site = await serveFolder(pageDir);
-  const browser = await chromium.launch({
+  Object.assign(site.answers, answers);
+  const launch = {
     executablePath: findChromium(),
     headless,
     env,
     args: autoplay ? ['--autoplay-policy=no-user-gesture-required'] : [],
-  });
-  const context = await browser.newContext({ viewport });
+  };
+  const profileDir = profile ? fs.mkdtempSync(path.join(os.tmpdir(), 'diskmag-profile-')) : null;
+  const browser = profile ? null : await chromium.launch(launch);
+  const context = profile
+    ? await chromium.launchPersistentContext(profileDir, { ...launch, viewport, ...device })
+    : await browser.newContext({ viewport, ...device });
   const outside = [];
   await context.route('**/*', (route) => {
     const url = route.request().url();
@@ -91,7 +122,7 @@ async function openSession({ viewport = { width: 960, height: 720 }, initScript,
     outside.push(url);
     return route.abort();
   });
-  const page = await context.newPage();
+  const page = profile ? context.pages()[0] ?? await context.newPage() : await context.newPage();
   const errors = [];
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());
@@ -101,8 +132,9 @@ async function openSession({ viewport = { width: 960, height: 720 }, initScript,
   const session = {
     site, browser, page, errors, outside,
     async close() {
-      await browser.close();
+      await (browser ?? context).close();
       await site.close();
+      if (profileDir) fs.rmSync(profileDir, { recursive: true, force: true });
     },
   };
   await page.goto(site.url + address);
@@ -215,15 +247,18 @@ function pagePoint(box, x, y) {
   return { x: box.x + (x + 0.5) * box.width / 320, y: box.y + (y + 0.5) * box.height / 200 };
 }
 
-// A picture of the canvas as shown (a PNG of its box), sampled at the
-// centre of each of its 320 x 200 pixels, against a headless screenshot.
-function expectPicture(shot, expected, what) {
+// A picture of the canvas as shown, sampled at the centre of each of its
+// 320 x 200 pixels, against a headless screenshot. `shot` is a PNG of the
+// canvas's box, or of more than it with `at(x, y)` giving where pixel
+// (x, y)'s centre lies in it.
+function expectPicture(shot, expected, what,
+                       at = (x, y) => ({ x: (x + 0.5) * shot.width / 320,
+                                         y: (y + 0.5) * shot.height / 200 })) {
   const mismatches = [];
   for (let y = 0; y < 200; ++y) {
     for (let x = 0; x < 320; ++x) {
-      const sx = Math.floor((x + 0.5) * shot.width / 320);
-      const sy = Math.floor((y + 0.5) * shot.height / 200);
-      const a = (sy * shot.width + sx) * 4;
+      const point = at(x, y);
+      const a = (Math.floor(point.y) * shot.width + Math.floor(point.x)) * 4;
       const b = (y * 320 + x) * 4;
       const got = [shot.data[a], shot.data[a + 1], shot.data[a + 2]];
       const want = [expected.data[b], expected.data[b + 1], expected.data[b + 2]];
@@ -236,8 +271,14 @@ function expectPicture(shot, expected, what) {
 }
 
 async function expectScreen(page, expected, what) {
+  // The whole window in device pixels: the canvas may start at a fraction
+  // of a CSS pixel.
   const box = await canvasBox(page);
-  expectPicture(PNG.sync.read(await page.screenshot({ clip: box })), expected, what);
+  const dpr = await page.evaluate(() => window.devicePixelRatio);
+  expectPicture(PNG.sync.read(await page.screenshot()), expected, what, (x, y) => {
+    const point = pagePoint(box, x, y);
+    return { x: point.x * dpr, y: point.y * dpr };
+  });
 }
 
 // Holds `button` at screen pixel (x, y) until the program's main loop has
@@ -290,6 +331,7 @@ function outputPeak(page, ms) {
 }
 
 module.exports = {
+  chromiumPath: findChromium,
   DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
   waitForPicture, headlessScreens, runHeadless, expectScreen, expectPicture, click, outputPeak,
   brief, serveFolder, measureRates,

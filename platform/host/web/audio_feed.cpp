@@ -41,8 +41,8 @@ void AudioFeed::render(machine::Machine& machine, float* out, uint32_t frames) {
     const CardFrame& b = frames_[head_ + 1];
     const uint64_t span = uint64_t{a.ticks} * rate_hz_;
     const float t = static_cast<float>(phase_) / static_cast<float>(span);
-    out[2 * i] = (a.left + (b.left - a.left) * t) * scale;
-    out[2 * i + 1] = (a.right + (b.right - a.right) * t) * scale;
+    out[i] = (a.left + (b.left - a.left) * t) * scale;
+    out[frames + i] = (a.right + (b.right - a.right) * t) * scale;
     phase_ += machine::ticks_per_second;
     while (phase_ >= uint64_t{frames_[head_].ticks} * rate_hz_) {
       phase_ -= uint64_t{frames_[head_].ticks} * rate_hz_;

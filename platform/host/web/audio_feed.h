@@ -19,9 +19,10 @@ class AudioFeed final : public machine::AudioSink {
  public:
   explicit AudioFeed(uint32_t output_rate_hz);
 
-  // Renders `frames` output frames, interleaved left and right in -1..1,
-  // into `out`, letting machine time pass as far as they reach. The feed
-  // must be the machine's audio sink.
+  // Renders `frames` output frames in -1..1 into `out`, the left channel's
+  // `frames` samples and then the right's (as the browser plays them),
+  // letting machine time pass as far as they reach. The feed must be the
+  // machine's audio sink.
   void render(machine::Machine& machine, float* out, uint32_t frames);
 
   uint32_t output_rate_hz() const { return rate_hz_; }

@@ -1,13 +1,16 @@
 // The sound card's line output on the audio thread: a queue of blocks that
 // the page's main thread renders on request. The queue is kept at
 // `targetFrames` (frames queued plus frames asked for), so the main thread
-// may be busy for nearly that long without a gap.
+// may be busy for nearly that long without a gap; it is topped up
+// `askFrames` at a time or more, as each request and its block cost both
+// threads a message.
 class DiskmagFeed extends AudioWorkletProcessor {
   constructor(options) {
     super();
     this.targetFrames = options.processorOptions.targetFrames;
+    this.askFrames = options.processorOptions.askFrames;
     this.generation = 0;
-    this.blocks = [];      // interleaved stereo Float32Arrays
+    this.blocks = [];      // Float32Arrays: the left channel, then the right
     this.offset = 0;       // frames of blocks[0] already played
     this.queued = 0;       // frames in blocks, not yet played
     this.requested = 0;    // frames asked for and not yet received
@@ -44,11 +47,10 @@ class DiskmagFeed extends AudioWorkletProcessor {
     let done = 0;
     while (done < frames && this.blocks.length > 0) {
       const block = this.blocks[0];
-      const count = Math.min(frames - done, block.length / 2 - this.offset);
-      for (let i = 0; i < count; ++i) {
-        left[done + i] = block[2 * (this.offset + i)];
-        right[done + i] = block[2 * (this.offset + i) + 1];
-      }
+      const length = block.length / 2;
+      const count = Math.min(frames - done, length - this.offset);
+      left.set(block.subarray(this.offset, this.offset + count), done);
+      right.set(block.subarray(length + this.offset, length + this.offset + count), done);
       done += count;
       this.offset += count;
       this.queued -= count;
@@ -63,12 +65,12 @@ class DiskmagFeed extends AudioWorkletProcessor {
       if (this.playing) ++this.underruns;
     }
     const wanted = this.targetFrames - this.queued - this.requested;
-    if (wanted >= frames) {
+    if (wanted >= this.askFrames) {
       const ask = wanted - (wanted % frames);
       this.requested += ask;
       this.port.postMessage({ type: 'need', frames: ask, generation: this.generation });
     }
-    if (++this.quanta % 32 === 0) {
+    if (++this.quanta % 64 === 0) {
       this.port.postMessage({ type: 'stats', underruns: this.underruns, queued: this.queued,
                               requested: this.requested, peakQueued: this.peakQueued });
       this.peakQueued = 0;

@@ -41,11 +41,10 @@ window.diskmagWords = (() => {
     } catch (e) { /* not remembered */ }
   }
 
-  // A phone (coarse pointer, narrow screen) shows it at first; a desktop not.
+  // Closed at first, the picture whole (on a phone too, where the picture
+  // fills the screen); the reader's choice is kept from then on.
   function shownAtFirst() {
-    const choice = stored();
-    if (choice === 'on' || choice === 'off') return choice === 'on';
-    return window.matchMedia('(pointer: coarse) and (max-width: 900px)').matches;
+    return stored() === 'on';
   }
 
   function tall() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/content.h"
 #include "content/embedded.h"
@@ -34,6 +35,7 @@
 #include "platform/host/web/web_screen.h"
 #include "platform/installed_machine.h"
 #include "platform/machine/machine.h"
+#include "tools/module_check.h"
 
 namespace {
 
@@ -168,7 +170,6 @@ void write_console(const uint8_t* bytes, std::size_t count) {
 
 // INT 33h function 3 calls: how often the program has looked at the mouse.
 uint64_t mouse_polls = 0;
-
 void observe_service(const machine::ServiceCall& call) {
   if (call.interrupt == 0x33 && call.ax == 0x0003) {
     ++mouse_polls;
@@ -188,8 +189,9 @@ void observe_service(const machine::ServiceCall& call) {
 extern "C" {
 
 // Renders `frames` frames of sound (at most max_audio_frames) into the
-// buffer of web_audio_buffer(); silence when no program runs. Returns 1 when
-// the program's wait is over and the page should wake it.
+// buffer of web_audio_buffer(), the left channel and then the right; silence
+// when no program runs. Returns 1 when the program's wait is over and the
+// page should wake it.
 EMSCRIPTEN_KEEPALIVE int web_render_audio(uint32_t frames) {
   if (current_host == nullptr) return 0;
   WebHost& h = *current_host;
@@ -245,6 +247,16 @@ EMSCRIPTEN_KEEPALIVE const char* web_key_help() {
   return text.c_str();
 }
 
+// A finger's click where the cursor is (web_set_mouse moves it): 0 a left
+// click (a tap), 1 a short right click (a long press, two fingers, the
+// back control). As a key's, it starts at the program's next read of the
+// mouse and lasts until its main loop has read it.
+EMSCRIPTEN_KEEPALIVE void web_touch_click(int back) {
+  if (current_host == nullptr || !current_host->route.done()) return;
+  current_host->mouse.press(back != 0 ? host::KeyAction::back
+                                      : host::KeyAction::click);
+}
+
 // The program ends at its next wait point (the page then wakes it).
 EMSCRIPTEN_KEEPALIVE void web_switch_off() {
   if (current_host != nullptr) current_host->machine.switch_off();
@@ -269,6 +281,24 @@ EMSCRIPTEN_KEEPALIVE double web_timer_interrupts() {
   return current_host != nullptr
              ? static_cast<double>(current_host->machine.timer_interrupts())
              : 0.0;
+}
+
+// The kit's check of a module file of `size` bytes: "" when the player
+// can play it; otherwise the words that follow the file's name in the
+// page's notice (" is an S3M module ..." or ": byte 1080: ..."). Valid
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* web_check_module(const uint8_t* bytes,
+                                                  uint32_t size) {
+  static std::string refusal;
+  const std::vector<uint8_t> file(bytes, bytes + size);
+  tools::ModuleSummary summary;
+  std::string error;
+  if (tools::check_module(file, summary, error)) {
+    refusal.clear();
+  } else {
+    refusal = (tools::foreign_format(file) ? " is " : ": ") + error;
+  }
+  return refusal.c_str();
 }
 
 }  // extern "C"

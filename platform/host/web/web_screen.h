@@ -18,9 +18,7 @@ class WebScreen {
   const uint8_t* rgba() const { return rgba_.data(); }
 
  private:
-  bool converted_ = false;
-  std::array<uint8_t, screen_pixels> shown_vram_{};
-  std::array<uint8_t, 768> shown_dac_{};
+  ScreenWatch watch_;
   std::array<uint8_t, screen_pixels * 4> rgba_{};
 };
 
