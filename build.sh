@@ -175,11 +175,21 @@ case "${1:-}" in
     # The issue's title, from its settings.txt (ours without one): the
     # window's, the web page's and the previews'.
     title=TORMIEL
+    lang=pl
     if [ -f "$issue/settings.txt" ]; then
-      t=$(sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' "$issue/settings.txt" |
-        sed -n 's/^[[:space:]]*title[[:space:]]*=[[:space:]]*//p' | tail -n 1 |
-        sed 's/[[:space:]]*$//')
+      setting() {
+        sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' "$issue/settings.txt" |
+          sed -n "s/^[[:space:]]*$1[[:space:]]*=[[:space:]]*//p" | tail -n 1 |
+          sed 's/[[:space:]]*$//'
+      }
+      t=$(setting title)
       [ -z "$t" ] || title=$t
+      # The language the page's text view is marked with (the build itself
+      # checks the setting and refuses others).
+      case $(setting language) in
+        english | en) lang=en ;;
+        *) lang=pl ;;
+      esac
       case $title in
         *['"\;$<>`']*)
           echo "$issue/settings.txt: the title holds one of \" \\ ; \$ < > \`: leave them out" >&2
@@ -206,7 +216,8 @@ case "${1:-}" in
     if missing=$(have_packages "${web_packages[@]}"); then
       export NODE_PATH=/usr/share/nodejs
       cmake --preset web -B "$out/web-build" -DDM_TESTS=OFF -DDM_WERROR=OFF -DDM_HOST_TOOLS="$tools" \
-        -DDM_WEB_OUTPUT_DIR="$out/web" -DDM_ISSUE_DIR="$issue" -DDM_ISSUE_TITLE="$title" >/dev/null
+        -DDM_WEB_OUTPUT_DIR="$out/web" -DDM_ISSUE_DIR="$issue" -DDM_ISSUE_TITLE="$title" \
+        -DDM_ISSUE_LANGUAGE="$lang" >/dev/null
       cmake --build "$out/web-build" -j "$jobs"
       echo "web: $out/web/ (serve the folder: python3 -m http.server -d $out/web 8000)"
     else

@@ -176,7 +176,11 @@ TEST(IssueKit, ThePreviewsAreTheFixturesPages) {
 TEST(IssueKit, TheWebPageCarriesTheFixture) {
   const std::string web = issue + "/web";
   if (!file_exists(web + "/index.html")) GTEST_SKIP() << skip_reason("web");
-  EXPECT_NE(read_file(web + "/index.html").find("<title>SQUARE"), std::string::npos);
+  const std::string page = read_file(web + "/index.html");
+  EXPECT_NE(page.find("<title>SQUARE"), std::string::npos);
+  // The text view speaks the issue's language, so that a browser offers to
+  // translate it from English, not Polish.
+  EXPECT_NE(page.find("id=\"words-text\" lang=\"en\""), std::string::npos);
   EXPECT_EQ(bytes_of(web + "/tormiel.mo4"), fixture_module());
   EXPECT_TRUE(contains(bytes_of(web + "/diskmag.wasm"), text_block()))
       << "the page's machine does not hold the fixture's text";
