@@ -193,10 +193,11 @@ case "${1:-}" in
     cmake -S . -B "$out/native-build" -DCMAKE_BUILD_TYPE=Release -DDM_TESTS=OFF \
       -DDM_BENCHMARKS=OFF -DDM_ISSUE_DIR="$issue" -DDM_ISSUE_TITLE="$title" \
       -DDM_PREVIEW_DIR="$out" >/dev/null
-    cmake --build "$out/native-build" -j "$jobs" --target diskmag dm_music dm_host_tools \
-      dm_print_page dm_render_page dm_preview
+    cmake --build "$out/native-build" -j "$jobs" --target diskmag dm_music dm_issue_text \
+      dm_host_tools dm_print_page dm_render_page dm_preview
     mkdir -p "$out/hosted"
-    cp "$out/native-build/diskmag" "$out/native-build/magazine/tormiel.mo4" "$out/hosted/"
+    cp "$out/native-build/diskmag" "$out/native-build/magazine/tormiel.mo4" \
+      "$out/native-build/magazine/tormiel.txt" "$out/hosted/"
     # A look at the contents page as the magazine shows it.
     (cd "$out/hosted" && ./diskmag --headless --frames 40 \
       --screenshot 35:"$out/contents.png" >/dev/null)

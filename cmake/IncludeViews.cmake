@@ -10,8 +10,12 @@
 #   thin     platform/*.h: the thin calls, the only way down to the machine
 #   system   frame/, display/, player/ and content/'s headers (+ thin)
 #   machine  platform/machine/, the emulated PC (+ thin, whose types it serves)
-#   host     platform/host/, the hosts around the machine, and the screen
-#            fields their keys aim at (display/screen_fields.h)
+#   host     platform/host/, the hosts around the machine, the screen fields
+#            their keys and clicks aim at (display/screen_fields.h), and
+#            what they may know of the magazine beyond the screen: its page
+#            store (content/content.h, embedded.h, mazovia.h), its page
+#            variable (display/navigation.h, screen.h) and the pages' words
+#            (tools/page_words.h)
 #   installed  platform/installed_machine.h: the hosted build's binding of
 #            the thin calls to a machine, for the thin calls' bodies and the
 #            hosts (a DOS build has none)
@@ -19,6 +23,8 @@
 #            frame/messages.h (the name of the tune it opens)
 #   tools    tools/ and the content and screen headers the tools share with
 #            the program
+#   page_words  the pages' words (tools/page_words.h) and the page store's
+#            headers it reads, for the hosts and the tools
 #   module_check  the module check (tools/module_check.h) and the module
 #            format it reads by, for the hosts that look at a module first
 
@@ -56,7 +62,16 @@ dm_include_view(system
 target_link_libraries(dm_view_system INTERFACE dm_view_thin)
 dm_include_view(machine platform/machine)
 target_link_libraries(dm_view_machine INTERFACE dm_view_thin)
-dm_include_view(host platform/host content/mazovia.h display/screen_fields.h)
+dm_include_view(host
+  platform/host
+  content/content.h
+  content/embedded.h
+  content/mazovia.h
+  display/navigation.h
+  display/screen.h
+  display/screen_fields.h
+  tools/page_words.h)
+target_link_libraries(dm_view_host INTERFACE dm_view_thin)
 dm_include_view(installed platform/installed_machine.h)
 dm_include_view(entry frame/frame.h frame/messages.h)
 dm_include_view(tools
@@ -70,3 +85,8 @@ target_link_libraries(dm_view_tools INTERFACE dm_view_thin)
 dm_include_view(module_check
   tools/module_check.h
   player/module_format.h)
+dm_include_view(page_words
+  tools/page_words.h
+  content/content.h
+  content/mazovia.h)
+target_link_libraries(dm_view_page_words INTERFACE dm_view_thin)

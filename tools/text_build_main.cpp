@@ -1,22 +1,26 @@
 // dm_text_build: converts the text sources to the text block, the page table
 // and the contents links.
 //
-//   dm_text_build TEXT_DIR OUT_CPP OUT_BIN SETTINGS [ISSUE_SETTINGS]
+//   dm_text_build [--issue-text OUT_TXT] TEXT_DIR OUT_CPP OUT_BIN SETTINGS
+//                 [ISSUE_SETTINGS]
 //
 // Reads the settings (our issue's, then the issue's own over them: the
 // language of the typographic rules, the console texts), every *.txt of
 // TEXT_DIR, checks it, and writes the generated C++ source (page_table,
 // contents_links, the text bytes and the console texts) and the bare text
-// block. Any
+// block; with --issue-text, the whole issue as UTF-8 text for readers too
+// (the contents and every article with its page numbers). Any
 // problem is printed as "file:line: page P, line L: what" and ends the run
 // with exit code 1, writing nothing.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "tools/cpp_array.h"
 #include "tools/issue.h"
 #include "tools/issue_settings.h"
+#include "tools/page_words.h"
 
 namespace {
 
@@ -74,10 +78,17 @@ std::string generated_source(const tools::Issue& issue,
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* issue_text = nullptr;
+  if (argc > 2 && std::string_view(argv[1]) == "--issue-text") {
+    issue_text = argv[2];
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 5 && argc != 6) {
     std::fprintf(stderr,
-                 "usage: %s TEXT_DIR OUT_CPP OUT_BIN SETTINGS "
-                 "[ISSUE_SETTINGS]\n",
+                 "usage: %s [--issue-text OUT_TXT] TEXT_DIR OUT_CPP OUT_BIN "
+                 "SETTINGS [ISSUE_SETTINGS]\n",
                  argv[0]);
     return 2;
   }
@@ -138,6 +149,12 @@ int main(int argc, char** argv) {
   const std::string block(issue.text_block.begin(), issue.text_block.end());
   if (!tools::write_file(argv[2], generated_source(issue, settings)) ||
       !tools::write_file(argv[3], block)) {
+    return 1;
+  }
+  if (issue_text != nullptr &&
+      !tools::write_file(issue_text,
+                         tools::issue_words({issue.text_block, issue.page_table,
+                                             issue.contents_links}))) {
     return 1;
   }
   std::printf("text block: %d articles, %d of %d pages, %zu bytes (%zu free)\n",

@@ -58,7 +58,8 @@ std::vector<std::pair<std::string_view, std::string>> outputs_of(
     outputs.emplace_back("--screenshot", shot.path);
   for (const auto& [option, path] : {std::pair{"--report", &options.report},
                                      {"--record-audio", &options.record_audio},
-                                     {"--trace-ports", &options.trace_ports}}) {
+                                     {"--trace-ports", &options.trace_ports},
+                                     {"--page-text", &options.page_text}}) {
     if (!path->empty()) outputs.emplace_back(option, *path);
   }
   return outputs;
@@ -114,9 +115,25 @@ std::string check_output_paths(const Options& options) {
   return check_distinct_outputs(options);
 }
 
+// --page's clicks, or the message that says why there are none.
+std::string page_route(const Options& options, const MagazinePages* pages,
+                       PageRoute& route) {
+  if (!options.page && options.page_text.empty()) return "";
+  if (pages == nullptr)
+    return std::string(options.page ? "--page" : "--page-text") +
+           ": this program has no magazine pages";
+  if (!options.page) return "";
+  const auto steps = route_to_page(pages->store, *options.page);
+  if (!steps)
+    return "--page: no contents line leads to page " +
+           std::to_string(*options.page) + " in this issue";
+  route = PageRoute(*steps);
+  return "";
+}
+
 }  // namespace
 
-int run(int argc, char** argv, Program program) {
+int run(int argc, char** argv, Program program, const MagazinePages* pages) {
   // Before the first write: a console or a file that cannot be written
   // fails with its reason instead of ending the process.
   install_signal_handlers();
@@ -167,7 +184,15 @@ int run(int argc, char** argv, Program program) {
   if (const std::string problem = tune_problem(); !problem.empty())
     print_error(problem);
 
-  Session session(options, std::move(mouse_events));
+  PageRoute route;
+  if (const std::string error = page_route(options, pages, route);
+      !error.empty()) {
+    print_error(error);
+    return exit_bad_command_line;
+  }
+
+  Session session(options, std::move(mouse_events), pages);
+  session.set_route(std::move(route));
 #if DM_HOST_WINDOW
   if (!options.headless) return run_window(session, program);
 #endif

@@ -4,6 +4,8 @@
 
 namespace host {
 
+struct MagazinePages;
+
 using Program = void (*)();
 
 // The host's own exit statuses. Otherwise a run ends with the program's exit
@@ -15,6 +17,9 @@ inline constexpr int exit_bad_command_line = 2;  // an option, the mouse script,
 inline constexpr int exit_output_failed = 3;  // an output could not be written
                                               // (whatever the program's code)
 
-int run(int argc, char** argv, Program program);
+// `pages`: the magazine's pages when `program` is the magazine (--page,
+// --page-text and the window's copy key need them).
+int run(int argc, char** argv, Program program,
+        const MagazinePages* pages = nullptr);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/host/keys.h"
+#include "platform/host/page_route.h"
 #include "platform/machine/machine.h"
 
 namespace host {
@@ -54,6 +55,11 @@ constexpr OptionInfo option_table[] = {
      "record the card's output, 16-bit stereo at 30,870 Hz"},
     {"--trace-ports", Kind::value, "FILE",
      "log card port accesses and writes to ports 20h, 21h, 40h, 43h"},
+    {"--page", Kind::value, "N",
+     "open the magazine at page N (0 to 104), clicked to before the first "
+     "picture"},
+    {"--page-text", Kind::value, "FILE",
+     "write the text of every page shown: frame, page number, its lines"},
     {"--no-mouse", Kind::flag, "", "the machine has no mouse driver"},
     {"--no-vga", Kind::flag, "", "the machine has no VGA"},
     {"--no-card", Kind::flag, "", "the machine has no sound card"},
@@ -105,11 +111,13 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     if (!n || *n == 0) return bad("is not a positive number");
     o.frames = *n;
   } else if (name == "--mouse" || name == "--report" ||
-             name == "--record-audio" || name == "--trace-ports") {
+             name == "--record-audio" || name == "--trace-ports" ||
+             name == "--page-text") {
     if (value.empty()) return std::string(name) + ": the file name is empty";
     std::string& target = name == "--mouse"          ? o.mouse_script
                           : name == "--report"       ? o.report
                           : name == "--record-audio" ? o.record_audio
+                          : name == "--page-text"    ? o.page_text
                                                      : o.trace_ports;
     target = value;
   } else if (name == "--screenshot") {
@@ -120,6 +128,12 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     if (*frame == 0) return bad("names retrace 0; retraces count from 1");
     if (colon + 1 == value.size()) return bad("has no file name");
     o.screenshots.push_back({*frame, std::string(value.substr(colon + 1))});
+  } else if (name == "--page") {
+    const auto n = parse_number(value, false);
+    if (!n || *n > last_page_number)
+      return bad("is not a page number from 0 to " +
+                 std::to_string(last_page_number));
+    o.page = static_cast<uint16_t>(*n);
   } else if (name == "--cpu") {
     if (value == "8086") {
       o.cpu = machine::CpuModel::i8086;
@@ -244,6 +258,8 @@ std::string help_text() {
       "  Alt+Enter                     full screen on or off\n"
       "  F12                           save the screen as tormiel-NNN.png in "
       "the current folder\n"
+      "  Ctrl+C                        copy the text of the page on show to "
+      "the clipboard\n"
       "Exit status: the magazine's exit code when it ended itself, 0 when the\n"
       "machine was switched off (--frames, the window, a signal); 1 no "
       "display,\n"

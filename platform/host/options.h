@@ -27,6 +27,9 @@ struct Options {
   std::string report;        // path, empty: none
   std::string record_audio;  // path, empty: none
   std::string trace_ports;   // path, empty: none
+  // The magazine's pages.
+  std::optional<uint16_t> page;  // open at this page (0 to 104)
+  std::string page_text;         // path, empty: none
   // Machine set-up.
   bool no_mouse = false;
   bool no_vga = false;

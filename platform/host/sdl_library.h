@@ -48,7 +48,8 @@ namespace host {
   X(FreeAudioStream)        \
   X(AudioStreamPut)         \
   X(AudioStreamGet)         \
-  X(AudioStreamAvailable)
+  X(AudioStreamAvailable)   \
+  X(SetClipboardText)
 // clang-format on
 
 struct SdlLibrary {

@@ -39,6 +39,12 @@ bool is_alt_enter(const SDL_KeyboardEvent& key) {
          (key.keysym.mod & KMOD_ALT) != 0;
 }
 
+// Ctrl+C, as a text view copies (the key's place on the keyboard's layout).
+bool is_copy(const SDL_KeyboardEvent& key) {
+  return key.keysym.sym == SDLK_c && (key.keysym.mod & KMOD_CTRL) != 0 &&
+         (key.keysym.mod & (KMOD_ALT | KMOD_SHIFT)) == 0;
+}
+
 }  // namespace
 
 SdlWindow::~SdlWindow() {
@@ -108,6 +114,11 @@ void SdlWindow::present(const uint32_t* argb) {
   s.RenderPresent(renderer_);
 }
 
+std::string SdlWindow::copy_text(const std::string& utf8) {
+  if (sdl().SetClipboardText(utf8.c_str()) == 0) return "";
+  return sdl().GetError();
+}
+
 bool SdlWindow::fullscreen() const {
   return (sdl().GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
@@ -123,6 +134,7 @@ const WindowInput& SdlWindow::poll(int timeout_ms) {
   input_.moved = false;
   input_.redraw = false;
   input_.screenshots = 0;
+  input_.copies = 0;
   input_.keys.clear();
   input_.button_changes.clear();
   SDL_Event event;
@@ -143,6 +155,7 @@ const WindowInput& SdlWindow::poll(int timeout_ms) {
         if (event.key.repeat != 0) break;
         if (is_alt_enter(event.key)) toggle_fullscreen();
         if (event.key.keysym.sym == SDLK_F12) ++input_.screenshots;
+        if (is_copy(event.key)) ++input_.copies;
         if ((event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0)
           break;
         if (const auto action =

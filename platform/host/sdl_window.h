@@ -30,6 +30,7 @@ struct WindowInput {
   std::vector<uint16_t> button_changes;
   bool redraw = false;          // the window was exposed, resized or toggled
   int screenshots = 0;          // times the screenshot key was pressed
+  int copies = 0;               // times the copy key (Ctrl+C) was pressed
   std::vector<KeyAction> keys;  // the keys of keys.h pressed, in order
 };
 
@@ -54,6 +55,8 @@ class SdlWindow {
   // tells of this call only.
   const WindowInput& poll(int timeout_ms = 0);
   bool fullscreen() const;
+  // Puts UTF-8 text on the clipboard; "" or SDL's reason.
+  std::string copy_text(const std::string& utf8);
 
  private:
   void toggle_fullscreen();

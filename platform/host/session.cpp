@@ -26,9 +26,11 @@ machine::MachineConfig machine_config(const Options& options) {
   return config;
 }
 
-Session::Session(const Options& options, std::vector<MouseEvent> mouse_events)
+Session::Session(const Options& options, std::vector<MouseEvent> mouse_events,
+                 const MagazinePages* pages)
     : options_(options),
       mouse_events_(std::move(mouse_events)),
+      pages_(pages),
       machine_(machine_config(options)),
       installer_(machine_),
       console_(Console::standard_output()) {
@@ -109,6 +111,7 @@ void Session::record_audio(std::span<const int16_t> stereo) {
 }
 
 void Session::start_frame(uint64_t frame) {
+  follow_pages(frame);
   apply_mouse_events(frame);
   take_screenshots(frame);
   if (options_.frames && frame >= *options_.frames) machine_.switch_off();
@@ -121,7 +124,43 @@ void Session::check_signals() {
 
 void Session::set_window_buttons(uint16_t buttons) {
   window_buttons_ = buttons;
-  mouse_.set_buttons(script_buttons_ | window_buttons_);
+  apply_buttons();
+}
+
+void Session::apply_buttons() {
+  mouse_.set_buttons(script_buttons_ | window_buttons_ | route_buttons_);
+}
+
+void Session::follow_pages(uint64_t frame) {
+  if (pages_ == nullptr || pages_->current_page == nullptr) return;
+  if (!route_.done()) {
+    const PageRoute::Mouse mouse =
+        route_.at_frame(frame, *pages_->current_page, shows_pages(machine_));
+    if (mouse.move) mouse_.move_pointer(mouse.x, mouse.y);
+    if (mouse.buttons != route_buttons_) {
+      route_buttons_ = mouse.buttons;
+      apply_buttons();
+    }
+    if (route_.gave_up())
+      print_error("--page: a click on the way to page " +
+                  std::to_string(*options_.page) +
+                  " changed nothing; the magazine stays at page " +
+                  std::to_string(*pages_->current_page));
+  }
+  if (const std::optional<uint16_t> page = watch_.look(*pages_, machine_)) {
+    if (page_text_.record(frame, *page,
+                          tools::page_words(pages_->store, *page)) ==
+        OutputEvent::failed)
+      output_failed("--page-text", options_.page_text, page_text_.error(),
+                    "the file holds the pages shown before");
+  }
+}
+
+std::string Session::shown_page_words() const {
+  if (pages_ == nullptr || pages_->current_page == nullptr ||
+      !shows_pages(machine_))
+    return "";
+  return tools::page_words(pages_->store, *pages_->current_page);
 }
 
 void Session::move_pointer(int x, int y) { mouse_.move_pointer(x, y); }
@@ -140,11 +179,11 @@ void Session::apply_mouse_events(uint64_t frame) {
         break;
       case MouseAction::press:
         script_buttons_ |= button_bit(event.button);
-        mouse_.set_buttons(script_buttons_ | window_buttons_);
+        apply_buttons();
         break;
       case MouseAction::release:
         script_buttons_ &= static_cast<uint16_t>(~button_bit(event.button));
-        mouse_.set_buttons(script_buttons_ | window_buttons_);
+        apply_buttons();
         break;
     }
   }
@@ -164,8 +203,16 @@ void Session::take_screenshots(uint64_t frame) {
   }
 }
 
+void Session::open_page_text() {
+  if (options_.page_text.empty()) return;
+  if (const std::string error = page_text_.open(options_.page_text);
+      !error.empty())
+    output_failed("--page-text", options_.page_text, error, "no page written");
+}
+
 RunReport Session::run_program(Program program) {
   open_trace();
+  open_page_text();
   RunReport report;
   try {
     program();
@@ -188,6 +235,9 @@ int Session::finish(const RunReport& given) {
   if (const std::string error = recording_.finish(); !error.empty())
     output_failed("--record-audio", options_.record_audio, error,
                   recording_holds());
+  if (const std::string error = page_text_.finish(); !error.empty())
+    output_failed("--page-text", options_.page_text, error,
+                  "the file may lack its last pages");
   if (const std::string error = trace_.finish(); !error.empty())
     output_failed("--trace-ports", options_.trace_ports, error,
                   "the file ends at its last whole line");

@@ -16,6 +16,9 @@
 #include "platform/host/key_mouse.h"
 #include "platform/host/mouse_script.h"
 #include "platform/host/options.h"
+#include "platform/host/page_route.h"
+#include "platform/host/page_text_log.h"
+#include "platform/host/page_watch.h"
 #include "platform/host/port_trace.h"
 #include "platform/host/run_report.h"
 #include "platform/host/wav_writer.h"
@@ -28,7 +31,10 @@ machine::MachineConfig machine_config(const Options& options);
 
 class Session {
  public:
-  Session(const Options& options, std::vector<MouseEvent> mouse_events);
+  // `pages`: the magazine's pages, when the program is the magazine (for
+  // --page, --page-text and the copy key); nullptr for another program.
+  Session(const Options& options, std::vector<MouseEvent> mouse_events,
+          const MagazinePages* pages = nullptr);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -38,6 +44,16 @@ class Session {
   // The frame hook's common part, at the start of retrace `frame`: the mouse
   // script's events, the screenshots, the frame limit and the signals.
   void start_frame(uint64_t frame);
+  // --page: the clicks that open the magazine at its page, followed from
+  // the first retrace of mode 13h on.
+  void set_route(PageRoute route) { route_ = std::move(route); }
+  // The route's page is on show and revealed (at once without one): the
+  // reader may see the screen from here on.
+  bool page_reached() const { return route_.done(); }
+  // The text of the page on show (UTF-8, a line each); "" while the program
+  // shows no pages, or for a program that is not the magazine.
+  std::string shown_page_words() const;
+
   // Switches the machine off when a signal asked for it.
   void check_signals();
   // The window's buttons, held together with the script's; call it at every
@@ -67,8 +83,12 @@ class Session {
 
  private:
   void apply_mouse_events(uint64_t frame);
+  void apply_buttons();
+  // The route's clicks, and the page that began to show for --page-text.
+  void follow_pages(uint64_t frame);
   void take_screenshots(uint64_t frame);
   void open_trace();
+  void open_page_text();
   // "diskmag: OPTION: cannot write PATH: REASON; CONSEQUENCE"; the run goes
   // on and ends with exit_output_failed.
   void output_failed(std::string_view option, const std::string& path,
@@ -80,6 +100,11 @@ class Session {
   size_t next_mouse_event_ = 0;
   uint16_t script_buttons_ = 0;
   uint16_t window_buttons_ = 0;
+  uint16_t route_buttons_ = 0;
+  const MagazinePages* pages_ = nullptr;
+  PageRoute route_;
+  PageWatch watch_;
+  PageTextLog page_text_;
   machine::Machine machine_;
   machine::Installer installer_;
   KeyMouse mouse_{machine_};

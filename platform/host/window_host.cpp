@@ -33,12 +33,33 @@ constexpr uint64_t max_sleep_ms = 20;
 
 // The display follows the wall clock; while the program waits for it, the
 // main thread sleeps in the window's event queue.
+//
+// Until --page's clicks have brought the magazine to its page, the display
+// follows machine time instead, as headless, and nothing is shown: the
+// reader's first picture is that page. The wall clock then takes over from
+// the machine time reached.
 class WindowClock final : public machine::VideoClock {
  public:
   WindowClock(Session& session, SdlWindow& window, Clock::time_point start)
-      : session_(session), window_(window), start_(start) {}
+      : session_(session),
+        window_(window),
+        start_(start),
+        on_wall_clock_(session.page_reached()) {}
 
-  uint64_t now_ticks() override { return ticks_since(start_); }
+  uint64_t now_ticks() override {
+    if (!on_wall_clock_) return session_.machine().now_ticks();
+    return start_ticks_ + ticks_since(start_);
+  }
+
+  // The display goes over to the wall clock from the machine time reached;
+  // returns the moment it did.
+  Clock::time_point go_on_wall_clock() {
+    start_ticks_ = session_.machine().now_ticks();
+    start_ = Clock::now();
+    on_wall_clock_ = true;
+    return start_;
+  }
+  bool on_wall_clock() const { return on_wall_clock_; }
 
   // No spinning: the VGA reports a retrace that began since the program's
   // last poll even when its pulse is over, so a late wake-up misses nothing.
@@ -51,6 +72,11 @@ class WindowClock final : public machine::VideoClock {
   // next frame. A frame costs about three wake-ups and one look at the event
   // queue.
   void wait_until(uint64_t tick) override {
+    if (!on_wall_clock_) {
+      session_.machine().advance_to(tick);
+      handle_input(0);
+      return;
+    }
     const uint64_t now = now_ticks();
     if (tick <= now) return;
     const uint64_t wait_us =
@@ -75,6 +101,7 @@ class WindowClock final : public machine::VideoClock {
     for (const KeyAction key : input.keys) session_.press_key(key);
     if (input.redraw) redraw_ = true;
     for (int i = 0; i < input.screenshots; ++i) save_screenshot();
+    for (int i = 0; i < input.copies; ++i) copy_page_text();
     if (input.close && !session_.machine().switched_off())
       session_.machine().switch_off();
     session_.check_signals();
@@ -88,6 +115,14 @@ class WindowClock final : public machine::VideoClock {
     to_argb(watch_.pixels(), watch_.dac(), argb_.data());
     window_.present(argb_.data());
     redraw_ = false;
+  }
+
+  // The copy key: the text of the page on show, as the clipboard's text.
+  void copy_page_text() {
+    const std::string words = session_.shown_page_words();
+    if (words.empty()) return;
+    if (const std::string error = window_.copy_text(words); !error.empty())
+      print_error("copy: " + error);
   }
 
   // The screenshot key: what the window shows, as the next free
@@ -113,6 +148,8 @@ class WindowClock final : public machine::VideoClock {
   Session& session_;
   SdlWindow& window_;
   Clock::time_point start_;
+  uint64_t start_ticks_ = 0;  // machine time when the wall clock took over
+  bool on_wall_clock_ = true;
   bool redraw_ = true;
   ScreenWatch watch_;
   std::vector<uint32_t> argb_ = std::vector<uint32_t>(screen_pixels);
@@ -141,11 +178,12 @@ constexpr auto timer_step = std::chrono::milliseconds(10);
 
 class TimerThread {
  public:
-  TimerThread(machine::Machine& machine, Clock::time_point start)
-      : thread_([this, &machine, start] {
+  TimerThread(machine::Machine& machine, Clock::time_point start,
+              uint64_t start_ticks)
+      : thread_([this, &machine, start, start_ticks] {
           while (!stop_.load()) {
             std::this_thread::sleep_for(timer_step);
-            machine.advance_to(ticks_since(start));
+            machine.advance_to(start_ticks + ticks_since(start));
           }
         }) {}
   ~TimerThread() { stop(); }
@@ -183,17 +221,26 @@ int run_window(Session& session, Program program) {
   const Clock::time_point start = Clock::now();
   WindowClock clock(session, window, start);
   machine.set_video_clock(&clock);
-  machine.set_frame_hook([&session, &clock](uint64_t frame) {
+  if (!audio_error.empty()) print_error(audio_error + "; running silent");
+  // Time's source: the audio device, or without one a thread on the wall
+  // clock; both from where the machine is when the reader first sees it.
+  std::unique_ptr<TimerThread> timer;
+  const auto start_time = [&](Clock::time_point from) {
+    if (audio_error.empty()) {
+      audio.start();
+    } else {
+      timer = std::make_unique<TimerThread>(machine, from, machine.now_ticks());
+    }
+  };
+  machine.set_frame_hook([&](uint64_t frame) {
     session.start_frame(frame);
+    if (!clock.on_wall_clock()) {
+      if (!session.page_reached()) return;
+      start_time(clock.go_on_wall_clock());
+    }
     clock.present();
   });
-  std::unique_ptr<TimerThread> timer;
-  if (audio_error.empty()) {
-    audio.start();
-  } else {
-    print_error(audio_error + "; running silent");
-    timer = std::make_unique<TimerThread>(machine, start);
-  }
+  if (clock.on_wall_clock()) start_time(start);
 
   const RunReport report = session.run_program(program);
   // Nothing drives the machine's time from here on.

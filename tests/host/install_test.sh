@@ -9,7 +9,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
-for file in bin/diskmag share/diskmag/tormiel.mo4 share/man/man6/diskmag.6 \
+for file in bin/diskmag share/diskmag/tormiel.mo4 share/diskmag/tormiel.txt share/man/man6/diskmag.6 \
   share/applications/diskmag.desktop share/icons/hicolor/scalable/apps/diskmag.svg \
   share/doc/diskmag/README.md share/doc/diskmag/CONTRIBUTING.md; do
   [ -s "$prefix/$file" ] || { echo "not installed: $file"; fail=1; }

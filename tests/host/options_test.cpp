@@ -33,7 +33,8 @@ TEST(Options, EveryOptionWithItsValue) {
       "--headless --frames 140 --mouse m.txt --screenshot 5:a.png "
       "--screenshot=70:b.png --report r.json --record-audio a.wav "
       "--trace-ports t.txt --no-mouse --no-vga --no-card --cpu 286 --v86 "
-      "--free-memory 0x6000 --scale 2 --fullscreen");
+      "--free-memory 0x6000 --scale 2 --fullscreen --page 104 "
+      "--page-text=p.txt");
   ASSERT_EQ(p.error, "");
   const Options& o = p.options;
   EXPECT_TRUE(o.headless);
@@ -51,6 +52,8 @@ TEST(Options, EveryOptionWithItsValue) {
   EXPECT_EQ(o.cpu, machine::CpuModel::i80286);
   EXPECT_EQ(o.free_memory_paragraphs, 0x6000);
   EXPECT_EQ(o.scale, 2);
+  EXPECT_EQ(o.page, 104);
+  EXPECT_EQ(o.page_text, "p.txt");
   EXPECT_FALSE(o.help);
 }
 
@@ -106,6 +109,10 @@ TEST(Options, BadOptionsAndValuesNameThemselves) {
       {"--scale 17", "--scale: '17' is not a scale from 1 to 16"},
       {"--headless --scale", "--scale needs a value (N)"},
       {"--record-audio a.wav", "--record-audio needs --headless"},
+      {"--page 105", "--page: '105' is not a page number from 0 to 104"},
+      {"--page -1", "--page: '-1' is not a page number from 0 to 104"},
+      {"--page 3a", "--page: '3a' is not a page number from 0 to 104"},
+      {"--page-text=", "--page-text: the file name is empty"},
   };
   for (const Case& c : cases) {
     const ParsedOptions p = parse(c.line);
@@ -119,7 +126,7 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
   for (const char* name :
        {"--headless", "--frames", "--mouse", "--screenshot", "--report", "--record-audio",
         "--trace-ports", "--no-mouse", "--no-vga", "--no-card", "--cpu", "--v86", "--free-memory",
-        "--scale", "--fullscreen", "-h, --help", "--version"}) {
+        "--scale", "--fullscreen", "--page", "--page-text", "-h, --help", "--version"}) {
     const size_t at = help.find(std::string("\n  ") + name + " ");
     EXPECT_NE(at, std::string::npos) << name;
   }
@@ -128,6 +135,7 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
     EXPECT_NE(help.find(std::string(key.window_key)), std::string::npos) << key.window_key;
   // Where the music comes from, and what the exit statuses mean.
   EXPECT_NE(help.find("tormiel.mo4 of the current folder"), std::string::npos);
+  EXPECT_NE(help.find("\n  Ctrl+C "), std::string::npos);
   for (const char* status : {"1 no display", "2 a bad option", "3 an output"})
     EXPECT_NE(help.find(status), std::string::npos) << status;
   // The scale's range and default, the held buttons, where faults go.

@@ -151,6 +151,37 @@ TEST_F(XvfbTest, KeysTurnThePagesAndEscapeEndsTheMagazine) {
   EXPECT_NE(ended.out.find("BRENVOLT rules", headless.out.size()), std::string::npos) << ended;
 }
 
+// The copy key (Ctrl+C) puts the text of the page on show on the X
+// clipboard: the page --page opened, as headless writes it.
+TEST_F(XvfbTest, CopyKeyPutsTheShownPagesTextOnTheClipboard) {
+  const auto pages = scratch("copy-pages.txt");
+  const Finished headless = run_child({DISKMAG_PATH, "--headless", "--frames", "200", "--page",
+                                       "12", "--page-text", pages.string()});
+  ASSERT_EQ(headless.status, 0) << headless;
+  const std::string records = read_file(pages.string());
+  const size_t last = records.rfind('\f');
+  ASSERT_NE(last, std::string::npos);
+  const size_t header_end = records.find('\n', last);
+  ASSERT_TRUE(records.substr(last, header_end - last).ends_with(" page 12"))
+      << records.substr(last, 30);
+  const std::string expected = records.substr(header_end + 1);
+
+  Child window({DISKMAG_PATH, "--scale", "1", "--page", "12"}, window_environment());
+  ASSERT_TRUE(wait_for_window(window));
+  std::string copied;
+  const auto copies = [&] {
+    return x11_press_key(display(), window_title, "c", "Control_L") &&
+           x11_clipboard_text(display(), copied) && copied == expected;
+  };
+  EXPECT_TRUE(wait_until(window, "the page's text on the clipboard", copies, wait_ms, 200))
+      << "last copied:\n"
+      << copied << "\nexpected:\n"
+      << expected;
+  EXPECT_TRUE(close_window(window));
+  const Finished ended = window.wait();
+  EXPECT_EQ(ended.status, 0) << ended;
+}
+
 TEST_F(XvfbTest, WithoutAnAudioDeviceTheTimerFollowsTheWallClock) {
   const auto report = scratch("silent.json");
   const auto started = std::chrono::steady_clock::now();

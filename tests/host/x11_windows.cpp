@@ -142,7 +142,41 @@ Answer capture(Display* x, const std::string& title) {
   return bytes;
 }
 
+// Asks the CLIPBOARD selection's owner for UTF8_STRING into a window of our
+// own, as a pasting program does.
+Answer clipboard(Display* x) {
+  const Atom selection = XInternAtom(x, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+  const Atom property = XInternAtom(x, "DM_PASTE", False);
+  if (XGetSelectionOwner(x, selection) == None) return std::nullopt;
+  const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(x, selection, utf8, property, window, CurrentTime);
+  XEvent event{};
+  do {
+    XNextEvent(x, &event);  // the watch gives up on an owner that never answers
+  } while (event.type != SelectionNotify);
+  if (event.xselection.property == None) return std::nullopt;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x, window, property, 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) != Success ||
+      data == nullptr)
+    return std::nullopt;
+  std::string text(reinterpret_cast<const char*>(data), count);
+  XFree(data);
+  return text;
+}
+
 }  // namespace
+
+bool x11_clipboard_text(const std::string& display, std::string& text) {
+  const Answer answer = with_display(display, clipboard);
+  if (!answer) return false;
+  text = *answer;
+  return true;
+}
 
 bool x11_display_answers(const std::string& display) {
   return with_display(display, [](Display*) -> Answer { return ""; }).has_value();
@@ -178,25 +212,34 @@ bool x11_close_window(const std::string& display, const std::string& title) {
       .has_value();
 }
 
-bool x11_press_key(const std::string& display, const std::string& title,
-                   const std::string& keysym) {
+bool x11_press_key(const std::string& display, const std::string& title, const std::string& keysym,
+                   const std::string& modifier) {
   return with_display(display,
                       [&](Display* x) -> Answer {
                         const Window window = find_window(x, DefaultRootWindow(x), title);
                         const KeySym symbol = XStringToKeysym(keysym.c_str());
+                        const KeySym held =
+                            modifier.empty() ? NoSymbol : XStringToKeysym(modifier.c_str());
                         if (window == 0 || symbol == NoSymbol) return std::nullopt;
+                        if (!modifier.empty() && held == NoSymbol) return std::nullopt;
                         XEvent event{};
                         event.xkey.display = x;
                         event.xkey.window = window;
                         event.xkey.root = DefaultRootWindow(x);
                         event.xkey.time = CurrentTime;
                         event.xkey.same_screen = True;
-                        event.xkey.keycode = XKeysymToKeycode(x, symbol);
-                        for (const int type : {KeyPress, KeyRelease}) {
+                        const auto send = [&](KeySym key, int type, unsigned int state) {
+                          event.xkey.keycode = XKeysymToKeycode(x, key);
                           event.xkey.type = type;
+                          event.xkey.state = state;
                           XSendEvent(x, window, True,
                                      type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-                        }
+                        };
+                        const unsigned int state = held == NoSymbol ? 0 : ControlMask;
+                        if (held != NoSymbol) send(held, KeyPress, 0);
+                        send(symbol, KeyPress, state);
+                        send(symbol, KeyRelease, state);
+                        if (held != NoSymbol) send(held, KeyRelease, state);
                         XSync(x, False);
                         return "";
                       })

@@ -23,9 +23,11 @@ bool x11_window_exists(const std::string& display, const std::string& title);
 bool x11_close_window(const std::string& display, const std::string& title);
 
 // Sends the window a press and a release of the key named `keysym` (X's
-// names: "Right", "Prior", "space"), as the server would on a key stroke;
+// names: "Right", "Prior", "space"), as the server would on a key stroke,
+// with a Control key `modifier` ("Control_L") held around it when named;
 // false when no such window is there.
-bool x11_press_key(const std::string& display, const std::string& title, const std::string& keysym);
+bool x11_press_key(const std::string& display, const std::string& title, const std::string& keysym,
+                   const std::string& modifier = "");
 
 // What the window shows now, as 8-bit red, green, blue, row by row; false
 // when no such window is there or it cannot be read.
@@ -34,6 +36,10 @@ struct WindowPixels {
   int height = 0;
   std::vector<unsigned char> rgb;
 };
+// The clipboard's text (UTF-8), asked of its owner; false when there is none
+// or the owner does not answer.
+bool x11_clipboard_text(const std::string& display, std::string& text);
+
 bool x11_capture_window(const std::string& display, const std::string& title, WindowPixels& pixels);
 
 }  // namespace host::test

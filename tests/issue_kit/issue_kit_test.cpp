@@ -182,6 +182,35 @@ TEST(IssueKit, TheWebPageCarriesTheFixture) {
       << "the page's machine does not hold the fixture's text";
 }
 
+// The issue as text beside the program and the page: the contents, then
+// every article of the fixture under its title and author, in order.
+TEST(IssueKit, TheIssueAsTextListsTheFixturesArticles) {
+  std::vector<std::string> headings = {"[page 0]\n", "[page 1]\n"};
+  std::vector<fs::path> articles;
+  for (const auto& entry : fs::directory_iterator(out + "/src/text"))
+    if (entry.path().filename().string() >= "01") articles.push_back(entry.path());
+  std::sort(articles.begin(), articles.end());
+  for (const fs::path& article : articles) {
+    std::istringstream source(read_file(article.string()));
+    std::string line;
+    std::getline(source, line);  // "@article TITLE | AUTHOR"
+    const size_t bar = line.find(" | ");
+    ASSERT_TRUE(line.starts_with("@article ") && bar != std::string::npos) << article;
+    headings.push_back("\n" + line.substr(9, bar - 9) + " — " + line.substr(bar + 3) + ", page");
+  }
+  ASSERT_GT(headings.size(), 2u);
+  for (const std::string& folder : {issue + "/hosted", issue + "/web"}) {
+    if (!file_exists(folder + "/index.html") && folder.ends_with("/web")) continue;
+    const std::string text = read_file(folder + "/tormiel.txt");
+    size_t at = 0;
+    for (const std::string& heading : headings) {
+      const size_t found = text.find(heading, at);
+      ASSERT_NE(found, std::string::npos) << folder << ": " << heading << " after byte " << at;
+      at = found + heading.size();
+    }
+  }
+}
+
 TEST(IssueKit, TheDosProgramCarriesTheFixture) {
   const std::string dos = issue + "/dos";
   if (!file_exists(dos + "/DISKMAG.EXE")) GTEST_SKIP() << skip_reason("DOS");

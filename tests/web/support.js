@@ -101,7 +101,7 @@ function serveFolder(dir) {
 // browser has one (a page can be installed only there).
 async function openSession({ viewport = { width: 960, height: 720 }, initScript,
                              autoplay = true, headless = true, env, device = {},
-                             answers = {}, profile = false } = {}) {
+                             answers = {}, profile = false, path: address = '' } = {}) {
   const site = await serveFolder(pageDir);
   Object.assign(site.answers, answers);
   const launch = {
@@ -137,7 +137,7 @@ async function openSession({ viewport = { width: 960, height: 720 }, initScript,
       if (profileDir) fs.rmSync(profileDir, { recursive: true, force: true });
     },
   };
-  await page.goto(site.url);
+  await page.goto(site.url + address);
   return session;
 }
 
@@ -333,6 +333,6 @@ function outputPeak(page, ms) {
 module.exports = {
   chromiumPath: findChromium,
   DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
-  waitForPicture, headlessScreens, expectScreen, expectPicture, click, outputPeak, brief,
-  serveFolder, measureRates,
+  waitForPicture, headlessScreens, runHeadless, expectScreen, expectPicture, click, outputPeak,
+  brief, serveFolder, measureRates,
 };

@@ -63,8 +63,10 @@
   function layout() {
     const dpr = window.devicePixelRatio || 1;
     const root = document.documentElement;
-    const roomCssWidth = root.clientWidth || window.innerWidth;
-    const roomCssHeight = root.clientHeight || window.innerHeight;
+    // Less the room of the text view beside or below (page_words.js).
+    const words = window.diskmagWords.reserve();
+    const roomCssWidth = (root.clientWidth || window.innerWidth) - words.width;
+    const roomCssHeight = (root.clientHeight || window.innerHeight) - words.height;
     const roomWidth = Math.floor(roomCssWidth * dpr);
     const roomHeight = Math.floor(roomCssHeight * dpr);
     const portrait = roomCssHeight > roomCssWidth;
@@ -555,11 +557,15 @@
         waitForTime: () => new Promise((resolve) => { run.wakeProgram = resolve; }),
         screenChanged: (frame) => run.page.screenChanged(run, frame),
         programEnded: (how, code) => run.programEnded(how, code),
+        pageShown: (page, words, place) => run.page.pageShown(run, page, words, place),
       });
       this.instance = instance;
       if (this.moduleBytes) instance.FS.writeFile(MODULE_FILE, this.moduleBytes);
       showKeyHelp(this.keyHelp());
-      instance.callMain([String(rateHz)]);
+      // The page the address names, reached by the reader's clicks before
+      // the first picture.
+      const startPage = window.diskmagWords.startPage();
+      instance.callMain(startPage === null ? [String(rateHz)] : [String(rateHz), String(startPage)]);
     }
 
     holdTextScreen() {
@@ -914,6 +920,12 @@
       showOverlay(`${text(heading)}<small>${text(message)}</small>`);
     }
 
+    pageShown(run, page, words, place) {
+      if (run !== this.run) return;
+      this.page = page;
+      window.diskmagWords.show(page, words, place);
+    }
+
     // The run's screen changed at a retrace: it goes on the canvas at the
     // next animation frame. An unchanged screen asks for none.
     screenChanged(run) {
@@ -1054,6 +1066,7 @@
         state: this.state,
         runs: this.runs,
         mode: this.mode,
+        page: this.page === undefined ? null : this.page,
         frames: run ? run.frames() : 0,
         // The canvas shows the screen of this retrace (or one equal to it).
         shownFrame: this.presentPending || !run ? this.shownFrame : run.frames(),
@@ -1090,6 +1103,8 @@
     status: () => page.status(),
     get analyser() { return page.speakers.analyser; },
     restartLatencyPeak: () => page.speakers.restartPeak(),
+    // The text view: the page it shows, its place and its text.
+    words: () => window.diskmagWords.shown(),
   };
   page.load().catch((error) => {
     if (error instanceof LoadError) page.fail(error.message, 'The magazine cannot start.');

@@ -5,8 +5,8 @@
 'use strict';
 
 const CACHE = 'diskmag';
-const FILES = ['./', 'index.html', 'page.js', 'diskmag.js', 'diskmag.wasm', 'audio_worklet.js',
-               'tormiel.mo4', 'manifest.webmanifest', 'icon.svg'];
+const FILES = ['./', 'index.html', 'page.js', 'page_words.js', 'diskmag.js', 'diskmag.wasm',
+               'audio_worklet.js', 'tormiel.mo4', 'tormiel.txt', 'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', (event) => {
   // A file that is missing on the server is not cached; the rest are, from

@@ -14,15 +14,23 @@
 // exports are called by the page between the program's waits.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "content/content.h"
+#include "content/embedded.h"
+#include "display/navigation.h"
 #include "frame/frame.h"
 #include "platform/host/console.h"
 #include "platform/host/key_mouse.h"
 #include "platform/host/keys.h"
+#include "platform/host/page_route.h"
+#include "platform/host/page_watch.h"
 #include "platform/host/web/audio_feed.h"
 #include "platform/host/web/web_screen.h"
 #include "platform/installed_machine.h"
@@ -53,21 +61,41 @@ EM_ASYNC_JS(void, page_wait_for_time, (),
 // for the page's next animation frame.
 EM_JS(void, page_screen_changed, (double frame),
       { Module.webHost.screenChanged(frame); });
+// A page began to show: its number, its text (UTF-8, a line each) and its
+// place ("Contents 1/2", or the article's title, author and n/m).
+EM_JS(void, page_shown, (int page, const char* words, const char* label), {
+  Module.webHost.pageShown(page, UTF8ToString(words), UTF8ToString(label));
+});
 // 0: the program exited with `code`; 1: the machine was switched off.
 EM_JS(void, page_program_ended, (int how, int code),
       { Module.webHost.programEnded(how, code); });
 
 // --- The host ---------------------------------------------------------------
 
-// The display follows machine time, which only the audio moves on.
+// The magazine's page store and page variable, as this build places them.
+const host::MagazinePages magazine_pages{
+    {{content::embedded::text_bytes, content::embedded::text_size},
+     content::page_table,
+     content::contents_links},
+    &display::page_variables.current_page};
+
+// The display follows machine time, which only the audio moves on. While
+// the clicks to the page the address names are under way, the program does
+// not wait for the audio: machine time moves on at once, its sound is
+// dropped, and nothing is shown, so the reader's first picture is that page.
 class AudioPacedClock final : public machine::VideoClock {
  public:
-  explicit AudioPacedClock(machine::Machine& machine) : machine_(machine) {}
+  AudioPacedClock(machine::Machine& machine, const host::PageRoute& route)
+      : machine_(machine), route_(route) {}
 
   uint64_t now_ticks() override { return machine_.now_ticks(); }
 
   void wait_until(uint64_t tick) override {
     if (machine_.now_ticks() >= tick) return;
+    if (!route_.done()) {
+      machine_.advance_to(tick);
+      return;
+    }
     wake_tick_ = tick;
     waiting_ = true;
     page_wait_for_time();
@@ -81,6 +109,7 @@ class AudioPacedClock final : public machine::VideoClock {
 
  private:
   machine::Machine& machine_;
+  const host::PageRoute& route_;
   uint64_t wake_tick_ = 0;
   bool waiting_ = false;
 };
@@ -96,15 +125,35 @@ machine::MachineConfig web_machine_config() {
 constexpr uint32_t max_audio_frames = 8192;
 
 struct WebHost {
-  explicit WebHost(uint32_t output_rate_hz)
+  WebHost(uint32_t output_rate_hz, host::PageRoute start_route)
       : machine(web_machine_config()),
         installer(machine),
-        clock(machine),
+        route(std::move(start_route)),
+        clock(machine, route),
         feed(output_rate_hz),
         mouse(machine) {}
 
+  // At each retrace: the clicks to the page the address names, and the page
+  // that began to show, told to the page.
+  void follow_pages(uint64_t frame) {
+    if (!route.done()) {
+      const host::PageRoute::Mouse clicks = route.at_frame(
+          frame, *magazine_pages.current_page, host::shows_pages(machine));
+      if (clicks.move) mouse.move_pointer(clicks.x, clicks.y);
+      mouse.set_buttons(clicks.buttons);
+      if (route.done()) machine.set_audio_sink(&feed);
+    }
+    if (const auto page = watch.look(magazine_pages, machine)) {
+      const std::string words = tools::page_words(magazine_pages.store, *page);
+      const std::string label = host::page_label(magazine_pages.store, *page);
+      page_shown(*page, words.c_str(), label.c_str());
+    }
+  }
+
   machine::Machine machine;
   machine::Installer installer;
+  host::PageRoute route;
+  host::PageWatch watch;
   AudioPacedClock clock;
   host::web::AudioFeed feed;
   host::web::WebScreen screen;
@@ -147,6 +196,11 @@ EMSCRIPTEN_KEEPALIVE int web_render_audio(uint32_t frames) {
   if (current_host == nullptr) return 0;
   WebHost& h = *current_host;
   if (frames > max_audio_frames) frames = max_audio_frames;
+  if (!h.route.done()) {
+    // The clicks to the address's page move machine time themselves.
+    std::fill_n(h.audio, 2 * frames, 0.0f);
+    return 0;
+  }
   h.feed.render(h.machine, h.audio, frames);
   return h.clock.wake_due() ? 1 : 0;
 }
@@ -158,7 +212,8 @@ EMSCRIPTEN_KEEPALIVE float* web_audio_buffer() {
 // The mouse in the driver's 320 x 200 pixels; buttons as INT 33h reports
 // them (bit 0 left, 1 right, 2 middle).
 EMSCRIPTEN_KEEPALIVE void web_set_mouse(int x, int y, int buttons) {
-  if (current_host == nullptr) return;
+  // Not while the clicks to the address's page hold the mouse.
+  if (current_host == nullptr || !current_host->route.done()) return;
   current_host->mouse.move_pointer(x, y);
   current_host->mouse.set_buttons(static_cast<uint16_t>(buttons));
 }
@@ -177,7 +232,7 @@ EMSCRIPTEN_KEEPALIVE int web_key(int repeat) {
   key_name[sizeof key_name - 1] = '\0';
   const auto action = host::page_key_action(key_name);
   if (!action) return 0;
-  if (current_host != nullptr && repeat == 0)
+  if (current_host != nullptr && current_host->route.done() && repeat == 0)
     current_host->mouse.press(*action);
   return 1;
 }
@@ -197,7 +252,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_key_help() {
 // back control). As a key's, it starts at the program's next read of the
 // mouse and lasts until its main loop has read it.
 EMSCRIPTEN_KEEPALIVE void web_touch_click(int back) {
-  if (current_host == nullptr) return;
+  if (current_host == nullptr || !current_host->route.done()) return;
   current_host->mouse.press(back != 0 ? host::KeyAction::back
                                       : host::KeyAction::click);
 }
@@ -250,17 +305,39 @@ EMSCRIPTEN_KEEPALIVE const char* web_check_module(const uint8_t* bytes,
 
 // The page calls main with the audio output's rate as its one argument. It
 // puts the module file, when there is one, into the current folder first.
+namespace {
+
+// The page the address names (its second argument, "" for none): the
+// clicks to it, none for a page that no contents line leads to.
+host::PageRoute start_route(int argc, char** argv) {
+  if (argc < 3) return {};
+  const std::string_view text = argv[2];
+  int page = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), page);
+  if (error != std::errc() || end != text.data() + text.size()) return {};
+  auto steps = host::route_to_page(magazine_pages.store, page);
+  return steps ? host::PageRoute(std::move(*steps)) : host::PageRoute();
+}
+
+}  // namespace
+
+// The page calls main with the audio output's rate as its first argument
+// and the page its address names, if any, as its second. It puts the module
+// file, when there is one, into the current folder first.
 int main(int argc, char** argv) {
   const uint32_t rate_hz =
       argc > 1 ? static_cast<uint32_t>(std::stoul(argv[1])) : 30870;
-  auto host = std::make_unique<WebHost>(rate_hz);
+  auto host = std::make_unique<WebHost>(rate_hz, start_route(argc, argv));
   machine::Machine& m = host->machine;
   m.set_console_sink(write_console);
   m.set_service_observer(observe_service);
-  m.set_audio_sink(&host->feed);
+  // No sound of the clicks to the address's page: the music starts there.
+  m.set_audio_sink(host->route.done() ? &host->feed : nullptr);
   m.set_video_clock(&host->clock);
   m.set_frame_hook([&h = *host](uint64_t frame) {
-    if (h.screen.update(h.machine))
+    h.follow_pages(frame);
+    if (h.route.done() && h.screen.update(h.machine))
       page_screen_changed(static_cast<double>(frame));
   });
   current_host = host.get();
