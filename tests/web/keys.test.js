@@ -177,3 +177,34 @@ test('without a running audio output the magazine runs silent on the wall clock,
     await session.close();
   }
 });
+
+// An audio output that starts by itself, but only after the page has asked
+// for a click (as a loaded machine's may): every context starts suspended
+// and its resume() settles a second later.
+function slowSound() {
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      super.suspend();
+    }
+    resume() {
+      return new Promise((resolve) => setTimeout(resolve, 1000)).then(() => super.resume());
+    }
+  };
+}
+
+test('an audio output that starts late starts the magazine without a click', async () => {
+  const session = await openSession({ initScript: slowSound });
+  const { page } = session;
+  try {
+    const started = await waitForStatus(page, 'the magazine running on the audio clock',
+                                        (s) => s.state === 'running' && s.clock === 'audio' &&
+                                               s.frames > 20);
+    assert.equal(started.audioState, 'running', brief(started));
+    assert.equal(await page.locator('#overlay').isVisible(), false);
+    assert.deepEqual(session.errors, []);
+  } finally {
+    await session.close();
+  }
+});

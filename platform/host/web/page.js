@@ -35,6 +35,9 @@
   // later, before the machine's time follows the wall clock instead.
   const SOUND_START_MS = 500;
   const SOUND_GAP_MS = 1000;
+  // How long the browser's answer to a start of sound is awaited before the
+  // page asks for a click (the sound may still start by itself later).
+  const AUTOPLAY_ANSWER_MS = 150;
 
   const screen = document.getElementById('screen');
   const canvas = document.getElementById('picture');
@@ -395,13 +398,26 @@
       }
     }
 
-    // Does the browser let the page play sound without a click?
-    async allowed() {
+    // Does the browser let the page play sound without a click? Its answer
+    // is awaited only briefly, so that the reader is asked for a click at
+    // once where sound waits for one; a context that starts later on its
+    // own (a busy machine may take its time) calls `startedLater`.
+    async allowed(startedLater) {
       if (!this.context) return true;
       if (this.context.state === 'running') return true;
-      await Promise.race([this.context.resume(),
-                          new Promise((resolve) => setTimeout(resolve, 150))]);
-      return this.context.state === 'running';
+      const started = new Promise((resolve) => {
+        const check = () => {
+          if (this.context.state !== 'running') return;
+          this.context.removeEventListener('statechange', check);
+          resolve(true);
+        };
+        this.context.addEventListener('statechange', check);
+        this.context.resume().then(check, () => {});
+      });
+      const answer = await Promise.race([
+        started, new Promise((resolve) => setTimeout(() => resolve(false), AUTOPLAY_ANSWER_MS))]);
+      if (!answer) started.then(startedLater);
+      return answer;
     }
 
     // From a click: the browser allows sound from here on.
@@ -773,7 +789,10 @@
       if (refusal) this.notice('tune', `${refusal}; the magazine plays no music`);
       this.moduleBytes = refusal ? null : bytes;
       this.installForOffline();
-      if (await this.speakers.allowed()) {
+      const startedLater = () => {
+        if (this.state === 'click-to-start') this.boot();
+      };
+      if (await this.speakers.allowed(startedLater)) {
         this.boot();
       } else {
         this.state = 'click-to-start';
