@@ -147,6 +147,8 @@ void Session::follow_pages(uint64_t frame) {
                   " changed nothing; the magazine stays at page " +
                   std::to_string(*pages_->current_page));
   }
+  // Without --page-text nothing takes the pages: no look, no decoding.
+  if (options_.page_text.empty()) return;
   if (const std::optional<uint16_t> page = watch_.look(*pages_, machine_)) {
     if (page_text_.record(frame, *page,
                           tools::page_words(pages_->store, *page)) ==
