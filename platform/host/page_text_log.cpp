@@ -31,11 +31,7 @@ OutputEvent PageTextLog::record(uint64_t frame, int page,
 }
 
 std::string PageTextLog::finish() {
-  if (fd_ < 0) return "";
-  const int error = close_output(fd_);
-  fd_ = -1;
-  if (error == 0 || failed_) return "";
-  return error_ = system_reason(error);
+  return finish_output(fd_, failed_, error_, [] {});
 }
 
 }  // namespace host
