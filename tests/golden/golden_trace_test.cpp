@@ -30,6 +30,7 @@
 #include "platform/machine/gf1.h"
 #include "player/module_data.h"
 #include "player/player_state.h"
+#include "tests/support/held_hashes.h"
 #include "tests/support/program_state.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/tune_folder.h"
@@ -103,8 +104,7 @@ class SecondHashes {
   // Each second's hash folded to 32 bits.
   std::vector<uint32_t> values() const {
     std::vector<uint32_t> folded;
-    for (const Fnv1a& h : hashes_)
-      folded.push_back(static_cast<uint32_t>(h.value() ^ h.value() >> 32));
+    for (const Fnv1a& h : hashes_) folded.push_back(test_support::folded_hash(h.value()));
     return folded;
   }
 
@@ -145,18 +145,10 @@ struct Outcome {
 std::string first_difference(const char* what, const std::vector<uint32_t>& got,
                              const std::vector<uint32_t>& held) {
   if (got == held) return "";
-  size_t second = 0;
-  while (second < got.size() && second < held.size() && got[second] == held[second]) ++second;
   char line[160];
   std::snprintf(line, sizeof line, "%s first differ in second %zu (of %zu here, %zu held)\n", what,
-                second, got.size(), held.size());
-  std::string text = line;
-  text += "  this run's seconds: {";
-  for (size_t i = 0; i < got.size(); ++i) {
-    std::snprintf(line, sizeof line, "%s0x%08x", i == 0 ? "" : ", ", got[i]);
-    text += line;
-  }
-  return text + "}\n";
+                test_support::first_parting(got, held), got.size(), held.size());
+  return std::string(line) + "  this run's seconds: " + test_support::held_list(got) + "\n";
 }
 
 // How the machine is driven: with the port trace taken, or as the headless

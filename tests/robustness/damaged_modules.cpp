@@ -28,13 +28,6 @@ void write_be16(Bytes& b, size_t at, uint16_t value) {
   b[at + 1] = static_cast<uint8_t>(value);
 }
 
-// Offsets in a record: length 22, finetune 24, volume 25, loop start 26,
-// loop length 28 (words, big-endian).
-constexpr size_t length_field = 22;
-constexpr size_t finetune_field = 24;
-constexpr size_t loop_start_field = 26;
-constexpr size_t loop_length_field = 28;
-
 // Calls `cell(bytes, index)` for every cell of every pattern in the file.
 template <typename F>
 void for_each_cell(Bytes& module, const ModuleLayout& layout, F cell) {
@@ -60,7 +53,7 @@ ModuleLayout layout_of(const Bytes& module) {
   layout.pattern_count = highest + 1;
   size_t at = layout.patterns_start + layout.pattern_count * layout.pattern_bytes;
   for (size_t s = 0; s < sample_records; ++s) {
-    const size_t length = size_t{read_be16(module, record(s) + length_field)} * 2;
+    const size_t length = size_t{read_be16(module, record(s) + player::sample_length_field)} * 2;
     if (length == 0) continue;
     layout.sample_starts.push_back(at);
     layout.sample_lengths.push_back(length);
@@ -127,20 +120,23 @@ std::vector<DamagedModule> field_damage(const Bytes& module) {
   const ModuleLayout layout = layout_of(module);
   std::vector<DamagedModule> out;
   out.push_back(with(module, "sample lengths of 65,535 words", [](Bytes& b) {
-    for (size_t s = 0; s < sample_records; ++s) write_be16(b, record(s) + length_field, 0xFFFF);
+    for (size_t s = 0; s < sample_records; ++s)
+      write_be16(b, record(s) + player::sample_length_field, 0xFFFF);
   }));
   out.push_back(with(module, "loops that start past the end", [](Bytes& b) {
     for (size_t s = 0; s < sample_records; ++s) {
-      const uint16_t length = read_be16(b, record(s) + length_field);
-      write_be16(b, record(s) + loop_start_field, static_cast<uint16_t>(length + 100));
-      write_be16(b, record(s) + loop_length_field, 0xFFFF);
+      const uint16_t length = read_be16(b, record(s) + player::sample_length_field);
+      write_be16(b, record(s) + player::sample_loop_start_field,
+                 static_cast<uint16_t>(length + 100));
+      write_be16(b, record(s) + player::sample_loop_length_field, 0xFFFF);
     }
   }));
   out.push_back(with(module, "loops that run past the end", [](Bytes& b) {
     for (size_t s = 0; s < sample_records; ++s) {
-      const uint16_t length = read_be16(b, record(s) + length_field);
-      write_be16(b, record(s) + loop_start_field, static_cast<uint16_t>(length / 2));
-      write_be16(b, record(s) + loop_length_field, static_cast<uint16_t>(length + 0x8000));
+      const uint16_t length = read_be16(b, record(s) + player::sample_length_field);
+      write_be16(b, record(s) + player::sample_loop_start_field, static_cast<uint16_t>(length / 2));
+      write_be16(b, record(s) + player::sample_loop_length_field,
+                 static_cast<uint16_t>(length + 0x8000));
     }
   }));
   out.push_back(with(
@@ -170,7 +166,7 @@ std::vector<DamagedModule> field_damage(const Bytes& module) {
   }));
   out.push_back(with(module, "finetune bytes above 15", [](Bytes& b) {
     for (size_t s = 0; s < sample_records; ++s)
-      b[record(s) + finetune_field] = static_cast<uint8_t>(16 + s * 8);
+      b[record(s) + player::sample_finetune_field] = static_cast<uint8_t>(16 + s * 8);
   }));
   out.push_back(with(module, "more sample data than the card holds", [&](Bytes& b) {
     // Every sample 65,534 bytes long: about 2 MB, padded with the file's
@@ -180,8 +176,8 @@ std::vector<DamagedModule> field_damage(const Bytes& module) {
     if (tail.empty()) tail.push_back(0);
     b.resize(std::min(data_start, b.size()));
     for (size_t s = 0; s < sample_records; ++s) {
-      write_be16(b, record(s) + length_field, 32767);
-      b[record(s) + 25] = 64;  // volume
+      write_be16(b, record(s) + player::sample_length_field, 32767);
+      b[record(s) + player::sample_volume_field] = 64;
     }
     for (size_t k = 0; k < sample_records * 65534; ++k) b.push_back(tail[k % tail.size()]);
   }));

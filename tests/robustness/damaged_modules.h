@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 // Where the sections of a 31-sample module lie, from its header.
 struct ModuleLayout {
   size_t pattern_count = 0;
-  size_t pattern_bytes = 1024;  // one pattern at 4 channels
+  size_t pattern_bytes = player::pattern_size(4);
   size_t patterns_start = player::header_size;
   std::vector<size_t> sample_starts;   // one per sample with data
   std::vector<size_t> sample_lengths;  // bytes, likewise

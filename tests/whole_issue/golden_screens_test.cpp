@@ -13,6 +13,7 @@
 
 #include "tests/host/child_process.h"
 #include "tests/host/png_reader.h"
+#include "tests/support/held_hashes.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::vector<uint32_t> band_hashes(const host::PngImage& image) {
                      static_cast<std::ptrdiff_t>(std::min(at + band_bytes, image.rgb.size()));
     const uint64_t h =
         fnv1a(std::vector<uint8_t>(image.rgb.begin() + static_cast<std::ptrdiff_t>(at), end));
-    bands.push_back(static_cast<uint32_t>(h ^ h >> 32));
+    bands.push_back(test_support::folded_hash(h));
   }
   return bands;
 }
@@ -46,17 +47,11 @@ std::string where_it_differs(const char* screen, const host::PngImage& image,
                              const std::vector<uint32_t>& held) {
   const std::vector<uint32_t> got = band_hashes(image);
   if (got == held) return "";
-  size_t band = 0;
-  while (band < got.size() && band < held.size() && got[band] == held[band]) ++band;
+  const size_t band = test_support::first_parting(got, held);
   char line[120];
-  std::snprintf(line, sizeof line, "%s first differs in rows %zu to %zu\n  its bands: {", screen,
+  std::snprintf(line, sizeof line, "%s first differs in rows %zu to %zu\n  its bands: ", screen,
                 band * band_rows, band * band_rows + band_rows - 1);
-  std::string text = line;
-  for (size_t i = 0; i < got.size(); ++i) {
-    std::snprintf(line, sizeof line, "%s0x%08x", i == 0 ? "" : ", ", got[i]);
-    text += line;
-  }
-  return text + "}\n";
+  return std::string(line) + test_support::held_list(got) + "\n";
 }
 
 struct Shots {
