@@ -72,7 +72,7 @@ class DiskmagFeed extends AudioWorkletProcessor {
     }
     if (++this.quanta % 64 === 0) {
       this.port.postMessage({ type: 'stats', underruns: this.underruns, queued: this.queued,
-                              requested: this.requested, peakQueued: this.peakQueued });
+                              peakQueued: this.peakQueued });
       this.peakQueued = 0;
     }
     return true;

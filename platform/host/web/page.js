@@ -388,7 +388,7 @@
         this.lastNeedAt = performance.now();
         if (this.wallClock) this.stopWallClock();
         if (message.generation !== this.generation) return;
-        const samples = this.renderBlock(message.frames);
+        const samples = this.renderBlock(message.frames, true);
         this.node.port.postMessage({ type: 'block', generation: message.generation, samples },
                                    [samples.buffer]);
       } else if (message.type === 'stats') {
@@ -465,7 +465,7 @@
         rendered = Math.max(rendered, due - this.rate);
         while (due - rendered >= 128) {
           const frames = Math.min(due - rendered, 8192);
-          this.renderBlock(frames);
+          this.renderBlock(frames, false);
           rendered += frames;
         }
       }, 5);
@@ -580,13 +580,16 @@
       if (resolve) resolve();
     }
 
-    renderAudio(frames) {
-      const samples = new Float32Array(frames * 2);
-      if (!this.instance || this.ended) return samples;
+    // The next `frames` frames of sound, the left channel and then the
+    // right. A silent machine on the wall clock only lets time pass
+    // (`keep` false): nothing is copied out of the machine's buffer.
+    renderAudio(frames, keep) {
+      if (!this.instance || this.ended) return keep ? new Float32Array(frames * 2) : null;
       const m = this.instance;
       const wake = m._web_render_audio(frames);
       const at = m._web_audio_buffer() >> 2;
-      if (at) samples.set(m.HEAPF32.subarray(at, at + frames * 2));
+      let samples = null;
+      if (keep) samples = at ? m.HEAPF32.slice(at, at + frames * 2) : new Float32Array(frames * 2);
       if (wake) this.wake();
       return samples;
     }
@@ -752,7 +755,7 @@
       this.backClicks = 0;
       this.error = null;
       this.checker = null;  // an instance that only checks modules
-      this.speakers = new Speakers((frames) => this.renderAudio(frames));
+      this.speakers = new Speakers((frames, keep) => this.renderAudio(frames, keep));
       this.touch = new TouchInput(this);
       this.speakers.silentChanged = (silent) => showSoundNotice(silent);
       this.keysUsed = 0;
@@ -890,8 +893,9 @@
       this.boot();
     }
 
-    renderAudio(frames) {
-      return this.run ? this.run.renderAudio(frames) : new Float32Array(frames * 2);
+    renderAudio(frames, keep) {
+      if (this.run) return this.run.renderAudio(frames, keep);
+      return keep ? new Float32Array(frames * 2) : null;
     }
 
     videoMode(run, mode) {
