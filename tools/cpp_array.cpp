@@ -37,6 +37,12 @@ std::string read_problem(const std::string& path) {
   return "";
 }
 
+bool read_file_reporting(const std::string& path, std::string& out) {
+  if (read_file(path, out)) return true;
+  std::fprintf(stderr, "%s: %s\n", path.c_str(), read_problem(path).c_str());
+  return false;
+}
+
 bool read_file(const std::string& path, std::string& out) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return false;

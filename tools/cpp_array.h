@@ -16,6 +16,8 @@ std::string cpp_byte_array(const std::string& name,
 // cannot be read; read_problem(path) says why, in words for "PATH: ".
 bool read_file(const std::string& path, std::string& out);
 std::string read_problem(const std::string& path);
+// read_file, with "PATH: why" on stderr when it fails.
+bool read_file_reporting(const std::string& path, std::string& out);
 
 // Writes the whole file or nothing: the data goes to a file beside it,
 // renamed over `path` once written and closed. False (with "PATH: cannot

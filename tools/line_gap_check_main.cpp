@@ -23,16 +23,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string source, block;
-  if (!tools::read_file(argv[1], source)) {
-    std::fprintf(stderr, "%s: %s\n", argv[1],
-                 tools::read_problem(argv[1]).c_str());
-    return 1;
-  }
-  if (!tools::read_file(argv[2], block)) {
-    std::fprintf(stderr, "%s: %s\n", argv[2],
-                 tools::read_problem(argv[2]).c_str());
-    return 1;
-  }
+  if (!tools::read_file_reporting(argv[1], source)) return 1;
+  if (!tools::read_file_reporting(argv[2], block)) return 1;
   std::vector<tools::Glyph> glyphs;
   std::string error;
   if (!tools::parse_glyphs(source, glyphs, error)) {

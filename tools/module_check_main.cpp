@@ -20,11 +20,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string bytes;
-  if (!tools::read_file(argv[1], bytes)) {
-    std::fprintf(stderr, "%s: %s\n", argv[1],
-                 tools::read_problem(argv[1]).c_str());
-    return 1;
-  }
+  if (!tools::read_file_reporting(argv[1], bytes)) return 1;
   const std::vector<uint8_t> file(bytes.begin(), bytes.end());
   tools::ModuleSummary summary;
   std::string error;

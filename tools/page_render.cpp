@@ -25,10 +25,7 @@ constexpr int cursor_size = display::cursor_size;
 
 bool read_bytes(const char* path, std::vector<uint8_t>& out) {
   std::string data;
-  if (!read_file(path, data)) {
-    std::fprintf(stderr, "%s: %s\n", path, read_problem(path).c_str());
-    return false;
-  }
+  if (!read_file_reporting(path, data)) return false;
   out.assign(data.begin(), data.end());
   return true;
 }

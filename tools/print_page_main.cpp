@@ -23,11 +23,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string data;
-  if (!tools::read_file(argv[1], data)) {
-    std::fprintf(stderr, "%s: %s\n", argv[1],
-                 tools::read_problem(argv[1]).c_str());
-    return 1;
-  }
+  if (!tools::read_file_reporting(argv[1], data)) return 1;
   const std::vector<uint8_t> block(data.begin(), data.end());
   const int first = static_cast<int>(std::min(*first_page, 1000L));
   const int last = static_cast<int>(std::min(*last_page, 1000L));

@@ -96,11 +96,7 @@ int main(int argc, char** argv) {
   tools::IssueSettings settings;
   for (int i = 4; i < argc; ++i) {
     std::string text;
-    if (!tools::read_file(argv[i], text)) {
-      std::fprintf(stderr, "%s: %s\n", argv[i],
-                   tools::read_problem(argv[i]).c_str());
-      return 1;
-    }
+    if (!tools::read_file_reporting(argv[i], text)) return 1;
     std::vector<std::string> problems;
     if (!tools::read_settings(argv[i], text, settings, problems)) {
       for (const std::string& p : problems) {
@@ -114,11 +110,7 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::directory_iterator(argv[1], error)) {
     if (entry.path().extension() != ".txt") continue;
     tools::SourceText source{entry.path().string(), {}};
-    if (!tools::read_file(source.path, source.text)) {
-      std::fprintf(stderr, "%s: %s\n", source.path.c_str(),
-                   tools::read_problem(source.path.c_str()).c_str());
-      return 1;
-    }
+    if (!tools::read_file_reporting(source.path, source.text)) return 1;
     sources.push_back(std::move(source));
   }
   if (error) {
