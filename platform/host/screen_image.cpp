@@ -1,8 +1,32 @@
 #include "platform/host/screen_image.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace host {
+
+namespace {
+
+// Whether two byte ranges are equal, 32 bytes a step. The watch compares the
+// whole screen at every retrace, and a byte-wise compare (WebAssembly's C
+// library has no other) made that most of what a page being read costs.
+bool same_bytes(const uint8_t* a, const uint8_t* b, std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    uint64_t x[4];
+    uint64_t y[4];
+    std::memcpy(x, a + i, sizeof x);
+    std::memcpy(y, b + i, sizeof y);
+    if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0)
+      return false;
+  }
+  for (; i < count; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 Palette expand_palette(DacEntries dac) {
   Palette palette;
@@ -39,8 +63,8 @@ void to_rgba(ScreenPixels pixels, DacEntries dac, uint8_t* rgba) {
 
 bool ScreenWatch::take(ScreenPixels pixels, DacEntries dac) {
   if (taken_ &&
-      std::equal(pixels.begin(), pixels.end(), shown_pixels_.begin()) &&
-      std::equal(dac.begin(), dac.end(), shown_dac_.begin()))
+      same_bytes(pixels.data(), shown_pixels_.data(), pixels.size()) &&
+      same_bytes(dac.data(), shown_dac_.data(), dac.size()))
     return false;
   std::copy(pixels.begin(), pixels.end(), shown_pixels_.begin());
   std::copy(dac.begin(), dac.end(), shown_dac_.begin());

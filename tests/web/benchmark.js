@@ -11,7 +11,9 @@
 // - A page being read: the first contents page on show, nothing moving but
 //   the music; MEASURE_S seconds (default 20) of the CPU time of the whole
 //   browser (every process it started, from /proc), as a share of one core,
-//   by process type; the sound's drop-outs meanwhile.
+//   by process type; the sound's drop-outs meanwhile. Neither page is asked
+//   anything while it is measured: a status read costs more than the page
+//   at rest.
 // - The same measurement of an empty page with an idle AudioWorklet at the
 //   card's rate (what any page that plays sound costs the browser), in a
 //   browser of its own running beside the page's over the same seconds, and
@@ -100,16 +102,14 @@ function browsersNow() {
 
 // The CPU of whole browsers over MEASURE_S seconds, by process kind, as
 // shares of one core: of those in `reference` and of the others, over the
-// same seconds, so that a busy machine weighs on both alike. `sample` runs
-// every 250 ms meanwhile.
-async function measureRest(page, reference, sample = async () => {}) {
+// same seconds, so that a busy machine weighs on both alike. Nothing asks
+// either page anything meanwhile (each question to the page costs both
+// the browser and the page more than the page at rest itself).
+async function measureRest(page, reference) {
   // Chromium is this process's child (playwright starts it from here).
   const before = processTree(process.pid);
   const started = performance.now();
-  while (performance.now() - started < MEASURE_S * 1000) {
-    await page.waitForTimeout(250);
-    await sample();
-  }
+  await page.waitForTimeout(MEASURE_S * 1000);
   const seconds = (performance.now() - started) / 1000;
   const after = processTree(process.pid);
   const share = (ticks) => 100 * ticks / TICKS_PER_S / seconds;
@@ -232,13 +232,17 @@ async function main() {
     await page.waitForTimeout(2000);
     await page.evaluate(() => window.diskmag.restartLatencyPeak?.());
     const first = await status(page);
+    const firstAt = performance.now();
+    const { ours: rest, theirs } = await measureRest(page, reference.browsers);
+    const last = await status(page);
+    const seconds = (performance.now() - firstAt) / 1000;
+    // The queue's mean, sampled after the measurement.
     const queued = [];
-    const { ours: rest, theirs } = await measureRest(page, reference.browsers, async () => {
+    for (let i = 0; i < 20; ++i) {
+      await page.waitForTimeout(100);
       const s = await status(page);
       if (s.latency) queued.push(s.latency.queuedMs);
-    });
-    const { seconds } = rest;
-    const last = await status(page);
+    }
     printRest('A page being read', rest);
     console.log(`  program frames ${((last.frames - first.frames) / seconds).toFixed(2)} a second, ` +
                 `timer ${((last.timerInterrupts - first.timerInterrupts) / seconds).toFixed(1)} a second, ` +

@@ -66,10 +66,13 @@ for (const sound of [true, false]) {
       if (sound) {
         assert.equal(started.audioState, 'running', brief(started));
         assert.equal(started.clock, 'audio', brief(started));
+        // The machine runs on the audio thread, where the output plays it.
+        assert.equal(started.machineOn, 'audio-thread', brief(started));
       } else {
         const silent = await waitForStatus(firefox, 'the silent run', (s) => s.clock === 'wall',
                                            undefined, read);
         assert.match(silent.soundNotice || '', /No sound/, brief(silent));
+        assert.equal(silent.machineOn, 'page', brief(silent));
       }
       await expectScreenAfter(firefox, REVEALED, screens[CONTENTS_FRAME], 'the contents page');
 

@@ -1,6 +1,7 @@
-// The page's keys and its silent run, in Debian's Chromium: keys click the
+// The page's keys and its silent runs, in Debian's Chromium: keys click the
 // emulated mouse as the headless host's scripted clicks do, and a page whose
-// audio output does not start runs on the wall clock until it does.
+// audio output does not start, or stops, runs on the wall clock until it
+// plays.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -139,6 +140,8 @@ test('without a running audio output the magazine runs silent on the wall clock,
     const silent = await waitForStatus(page, 'the silent run', (s) => s.clock === 'wall' && s.frames > 20);
     assert.match(silent.soundNotice || '', /No sound/, brief(silent));
     assert.notEqual(silent.audioState, 'running');
+    // Without a running output the machine runs on the page's thread.
+    assert.equal(silent.machineOn, 'page', brief(silent));
     assert.ok(await page.locator('#sound-notice').isVisible(), 'the notice is not shown');
     const wall = await page.evaluate(measureRates, 3000);
     assert.ok(Math.abs(wall.interrupts - 1000) <= 20, `on the wall clock: ${JSON.stringify(wall)}`);
@@ -150,13 +153,13 @@ test('without a running audio output the magazine runs silent on the wall clock,
     // Sound comes: the machine goes on from where it stood, neither leaping
     // ahead nor stopping, and is heard.
     const switched = await page.evaluate(async () => {
-      const before = [performance.now(), window.diskmag.status().timerInterrupts];
+      const before = [performance.now(), (await window.diskmag.status()).timerInterrupts];
       await window.allowSound();
-      while (window.diskmag.status().clock !== 'audio') {
+      while ((await window.diskmag.status()).clock !== 'audio') {
         await new Promise((resolve) => setTimeout(resolve, 5));
       }
       await new Promise((resolve) => setTimeout(resolve, 1000));
-      const after = [performance.now(), window.diskmag.status().timerInterrupts];
+      const after = [performance.now(), (await window.diskmag.status()).timerInterrupts];
       return { ms: after[0] - before[0], interrupts: after[1] - before[1] };
     });
     // Within the audio queue's lead (about 50 ms) and what a busy machine
@@ -203,6 +206,50 @@ test('an audio output that starts late starts the magazine without a click', asy
                                                s.frames > 20);
     assert.equal(started.audioState, 'running', brief(started));
     assert.equal(await page.locator('#overlay').isVisible(), false);
+    assert.deepEqual(session.errors, []);
+  } finally {
+    await session.close();
+  }
+});
+
+// Every audio context the page makes, for the test to stop and start.
+function keepContexts() {
+  const Real = window.AudioContext;
+  window.audioContexts = [];
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      window.audioContexts.push(this);
+    }
+  };
+}
+
+test('an output that stops: the machine on the audio thread keeps time on the wall clock, then plays on', async (t) => {
+  const session = await openSession({ initScript: keepContexts });
+  const { page } = session;
+  try {
+    const started = await waitForStatus(page, 'the magazine running',
+                                        (s) => s.state === 'running' && s.mode === 0x13 && s.frames > 20);
+    assert.equal(started.machineOn, 'audio-thread', brief(started));
+    assert.equal(started.clock, 'audio', brief(started));
+    await page.evaluate(() => Promise.all(window.audioContexts.map((c) => c.suspend())));
+    const silent = await waitForStatus(page, 'the silent run', (s) => s.clock === 'wall');
+    assert.match(silent.soundNotice || '', /No sound/, brief(silent));
+    const wall = await page.evaluate(measureRates, 3000);
+    assert.ok(Math.abs(wall.interrupts - 1000) <= 20, `on the wall clock: ${JSON.stringify(wall)}`);
+    assert.ok(Math.abs(wall.frames - 70.086) <= 2, `on the wall clock: ${JSON.stringify(wall)}`);
+    // A click works as ever.
+    const pressed = await click(page, 10, 150);
+    await waitForPicture(page, pressed + 2 + REVEALED);
+
+    await page.evaluate(() => Promise.all(window.audioContexts.map((c) => c.resume())));
+    const heard = await waitForStatus(page, 'the sound back', (s) => s.clock === 'audio');
+    assert.equal(heard.soundNotice, null, brief(heard));
+    assert.ok(await outputPeak(page, 1000) > 0.01, 'no sound after the output started again');
+    const rate = await page.evaluate(measureRates, 2000);
+    assert.ok(Math.abs(rate.interrupts - 1000) <= 20, `on the audio clock: ${JSON.stringify(rate)}`);
+    assert.deepEqual(rate.clocks, ['audio', 'audio']);
+    t.diagnostic(`stopped: ${JSON.stringify(wall)}; playing again: ${JSON.stringify(rate)}`);
     assert.deepEqual(session.errors, []);
   } finally {
     await session.close();

@@ -96,6 +96,8 @@ test('the page reads as the headless host shows, and ends with the farewell', as
 
     // The first contents page, fully revealed, the cursor where it starts.
     await waitForPicture(page, REVEALED);
+    // The machine runs on the audio thread, where the output plays it.
+    assert.equal((await status(page)).machineOn, 'audio-thread');
     await expectScreen(page, screens[shotFrame(0)], steps[0].name);
     assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).cursor), 'none',
                  'the browser\'s cursor shows over the picture');

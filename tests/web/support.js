@@ -154,6 +154,7 @@ async function statusWithoutGesture(page) {
     const { result, exceptionDetails } = await cdp.send('Runtime.evaluate', {
       expression: 'window.diskmag ? window.diskmag.status() : null',
       returnByValue: true,
+      awaitPromise: true,
       userGesture: false,
     });
     if (exceptionDetails) throw new Error(exceptionDetails.text);
@@ -301,9 +302,9 @@ async function click(page, x, y, button = 'left') {
 // interrupts and retraces a second, drop-outs, and the clock before and
 // after. (Given to playwright's evaluate, or as text to Firefox's.)
 async function measureRates(ms) {
-  const first = [performance.now(), window.diskmag.status()];
+  const first = [performance.now(), await window.diskmag.status()];
   await new Promise((resolve) => setTimeout(resolve, ms));
-  const last = [performance.now(), window.diskmag.status()];
+  const last = [performance.now(), await window.diskmag.status()];
   const seconds = (last[0] - first[0]) / 1000;
   return {
     seconds,

@@ -1,5 +1,14 @@
-// The sound card's line output on the audio thread: a queue of blocks that
-// the page's main thread renders on request. The queue is kept at
+// The sound card's line output on the audio thread, in one of two ways.
+//
+// `diskmag-machine`: the machine itself runs here (machine_run.js, with
+// diskmag.js loaded into this scope beside it). Each render quantum lets
+// its frames of machine time pass and plays them at once, so at rest
+// nothing crosses to the page; the page hears of a changed screen, a page
+// shown, the console and the end, and sends the mouse, the keys and the
+// switch.
+//
+// `diskmag-feed`: where the machine runs on the page's thread, a queue of
+// blocks that thread renders on request. The queue is kept at
 // `targetFrames` (frames queued plus frames asked for), so the main thread
 // may be busy for nearly that long without a gap; it is topped up
 // `askFrames` at a time or more, as each request and its block cost both
@@ -9,12 +18,12 @@ class DiskmagFeed extends AudioWorkletProcessor {
     super();
     this.targetFrames = options.processorOptions.targetFrames;
     this.askFrames = options.processorOptions.askFrames;
-    this.generation = 0;
+    this.stopped = false;  // the run is over: the node goes
     this.blocks = [];      // Float32Arrays: the left channel, then the right
     this.offset = 0;       // frames of blocks[0] already played
     this.queued = 0;       // frames in blocks, not yet played
     this.requested = 0;    // frames asked for and not yet received
-    this.playing = false;  // a block of this generation has come
+    this.playing = false;  // a block has come
     this.underruns = 0;    // render quanta that found the queue short
     this.peakQueued = 0;   // the most frames queued as a block came, since the last stats
     this.quanta = 0;
@@ -23,20 +32,14 @@ class DiskmagFeed extends AudioWorkletProcessor {
 
   receive(message) {
     if (message.type === 'block') {
-      if (message.generation !== this.generation) return;  // an older stream
       const frames = message.samples.length / 2;
       this.requested -= frames;
       this.blocks.push(message.samples);
       this.queued += frames;
       this.peakQueued = Math.max(this.peakQueued, this.queued);
       this.playing = true;
-    } else if (message.type === 'reset') {
-      this.generation = message.generation;
-      this.blocks = [];
-      this.offset = 0;
-      this.queued = 0;
-      this.requested = 0;
-      this.playing = false;
+    } else if (message.type === 'stop') {
+      this.stopped = true;
     }
   }
 
@@ -68,15 +71,101 @@ class DiskmagFeed extends AudioWorkletProcessor {
     if (wanted >= this.askFrames) {
       const ask = wanted - (wanted % frames);
       this.requested += ask;
-      this.port.postMessage({ type: 'need', frames: ask, generation: this.generation });
+      this.port.postMessage({ type: 'need', frames: ask });
     }
     if (++this.quanta % 64 === 0) {
       this.port.postMessage({ type: 'stats', underruns: this.underruns, queued: this.queued,
                               peakQueued: this.peakQueued });
       this.peakQueued = 0;
     }
-    return true;
+    return !this.stopped;
   }
 }
 
 registerProcessor('diskmag-feed', DiskmagFeed);
+
+class DiskmagMachine extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    const { wasm, tune, startPage } = options.processorOptions;
+    this.done = false;
+    this.quanta = 0;
+    const post = (message, transfer) => this.port.postMessage(message, transfer || []);
+    this.run = new globalThis.DiskmagMachineRun({
+      wasm, tune, startPage, rateHz: sampleRate,
+      now: () => currentTime * 1000,
+      events: {
+        consoleWrite: (run, text) => post({ type: 'console', text }),
+        videoMode: (run, mode) => post({ type: 'mode', mode }),
+        // The picture as it is at this retrace, a copy of its own.
+        screenChanged: (run, frame) => {
+          const rgba = run.rgba().slice();
+          post({ type: 'screen', frame, rgba }, [rgba.buffer]);
+        },
+        pageShown: (run, page, words, place) => post({ type: 'page', page, words, place }),
+        programEnded: (run, how, code) => {
+          this.done = true;
+          post({ type: 'ended', how, code });
+        },
+        failed: (run, message) => {
+          this.done = true;
+          post({ type: 'failed', message });
+        },
+      },
+    });
+    // Where each quantum's samples go (process): set before each render, so
+    // that nothing is allocated per quantum.
+    this.left = null;
+    this.right = null;
+    this.played = false;
+    this.take = (left, right) => {
+      this.left.set(left);
+      this.right.set(right);
+      this.played = true;
+    };
+    this.port.onmessage = (event) => this.receive(event.data);
+    this.run.start().catch((error) => {
+      this.done = true;
+      post({ type: 'failed', message: `the machine did not start: ${error}` });
+    });
+  }
+
+  receive(message) {
+    const run = this.run;
+    switch (message.type) {
+      case 'mouse': run.setMouse(message.x, message.y, message.buttons); break;
+      case 'touch': run.touchClick(message.back); break;
+      case 'key': run.key(message.name, message.repeat); break;
+      case 'switch-off':
+        run.switchOff();
+        this.done = true;
+        break;
+      // Machine time on the page's clock while the output stands still.
+      case 'advance':
+        for (let left = message.frames; left > 0; left -= 8192) run.render(Math.min(left, 8192));
+        break;
+      case 'status':
+        this.port.postMessage({ type: 'status', id: message.id, quanta: this.quanta,
+                                ...run.counts() });
+        break;
+      default: break;
+    }
+  }
+
+  process(inputs, outputs) {
+    const left = outputs[0][0];
+    const right = outputs[0][1] || left;
+    ++this.quanta;
+    this.left = left;
+    this.right = right;
+    this.played = false;
+    this.run.render(left.length, this.take);
+    if (!this.played) {
+      left.fill(0);
+      right.fill(0);
+    }
+    return !this.done;
+  }
+}
+
+registerProcessor('diskmag-machine', DiskmagMachine);

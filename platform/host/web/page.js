@@ -1,11 +1,12 @@
 // The web host's page side: the monitor (a canvas for mode 13h, an 80 x 25
-// text screen for the console), the mouse, the speakers (an AudioWorklet fed
-// from this thread) and the machine's power switch.
+// text screen for the console), the mouse, the speakers (an AudioWorklet
+// that runs the machine, or plays what it renders on this thread) and the
+// machine's power switch.
 //
 // Each run of the machine is a fresh instance of the WebAssembly module
-// (diskmag.js, built from platform/host/web/web_host.cpp): a dropped module
-// file switches the running one off and boots a new one with the file as
-// tormiel.mo4.
+// (diskmag.js, built from platform/host/web/web_host.cpp, run by
+// machine_run.js): a dropped module file switches the running one off and
+// boots a new one with the file as tormiel.mo4.
 'use strict';
 
 (() => {
@@ -20,9 +21,11 @@
   // a message each way, and at rest those messages are most of what the
   // page costs; the queue still holds QUEUE_MS less this much at its lowest.
   const ASK_MS = 8;
-  // How long the start-up's console lines stay before mode 13h replaces them.
-  const TEXT_HOLD_MS = 400;
-  const MODULE_FILE = 'tormiel.mo4';
+  const MODULE_FILE = DiskmagMachineRun.MODULE_FILE;
+  // The frames an AudioWorklet renders at a time.
+  const RENDER_QUANTUM = 128;
+  // How long the page waits for the worklet's machine to tell its counts.
+  const STATUS_WAIT_MS = 250;
   // Touch: a finger held this long without moving is a right click; one
   // that moves further than this is aiming, not tapping.
   const LONG_PRESS_MS = 500;
@@ -308,28 +311,33 @@
 
   // --- The speakers -----------------------------------------------------------
 
-  // An AudioWorklet that asks this thread for blocks; without one (an old
-  // browser, or a page not served over https or from localhost) the machine's
-  // time follows the wall clock and the magazine runs silent. So it does
-  // while the audio context does not run (no output device, sound refused):
-  // when the worklet has not asked for sound shortly after a start, blocks
-  // are rendered on the wall clock at the same rate and dropped, and the
-  // worklet's first request switches back, from where machine time stands.
+  // The audio output, and the AudioWorklet that plays each run. Where the
+  // output runs as a run starts, the machine itself runs in the worklet
+  // (`playMachine`): machine time is the sound's, and nothing crosses
+  // between the threads at rest. Otherwise the machine runs on this thread
+  // and the worklet asks it for blocks (`playBlocks`); without a worklet (an
+  // old browser, or a page not served over https or from localhost) the
+  // machine's time follows the wall clock and the magazine runs silent. So
+  // it does while the output does not run (no output device, sound
+  // refused): when it has not played shortly after a start, or stops for a
+  // while, machine time is let pass on the wall clock at the same rate, and
+  // the output's return switches back, from where machine time stands.
   class Speakers {
-    constructor(renderBlock) {
-      this.renderBlock = renderBlock;
+    constructor() {
       this.context = null;
-      this.node = null;
       this.analyser = null;
-      this.generation = 0;
+      this.node = null;        // the worklet's node of the current run
+      this.mode = null;        // 'machine' (the machine in the worklet) or 'blocks'
+      this.letTimePass = null; // (frames): machine time on the wall clock, silent
+      this.renderBlock = null; // (frames): a block of the machine's sound, for 'blocks'
+      this.canHostMachine = false;  // the worklet has diskmag.js
       this.underruns = 0;
       this.queued = 0;
       this.peakQueued = 0;  // since the page asked (peakLatency)
       this.targetFrames = 0;
       this.rate = CARD_RATE_HZ;
       this.wallClock = null;   // the interval that drives a silent machine
-      this.watchingState = false;
-      this.lastNeedAt = null;  // the worklet's last request
+      this.lastNeedAt = null;  // the worklet's last request for a block
       this.silentChanged = () => {};  // (silent): the page's notice
     }
 
@@ -363,39 +371,43 @@
         this.silentBecause = `${why}; the magazine runs silent`;
         return false;
       }
-      const quantum = 128;
-      const targetFrames = Math.ceil(QUEUE_MS * this.rate / 1000 / quantum) * quantum;
-      this.targetFrames = targetFrames;
-      this.node = new AudioWorkletNode(this.context, 'diskmag-feed', {
-        numberOfInputs: 0,
-        numberOfOutputs: 1,
-        outputChannelCount: [2],
-        processorOptions: {
-          targetFrames,
-          askFrames: Math.max(1, Math.round(ASK_MS * this.rate / 1000 / quantum)) * quantum,
-        },
-      });
+      // The machine on the audio thread, where the worklet can load it.
+      try {
+        await this.context.audioWorklet.addModule('diskmag.js');
+        await this.context.audioWorklet.addModule('machine_run.js');
+        this.canHostMachine = true;
+      } catch (error) {
+        console.warn(`diskmag: the machine runs beside the audio thread: ${error.message || error}`);
+      }
       this.analyser = this.context.createAnalyser();
       this.analyser.fftSize = 2048;
-      this.node.connect(this.analyser);
       this.analyser.connect(this.context.destination);
-      this.node.port.onmessage = (event) => this.receive(event.data);
+      this.context.addEventListener('statechange', () => {
+        if (this.context.state === 'running') {
+          if (this.mode === 'machine' && this.wallClock) this.stopWallClock();
+        } else {
+          this.watch(SOUND_GAP_MS);
+        }
+      });
       return true;
     }
 
-    receive(message) {
-      if (message.type === 'need') {
-        this.lastNeedAt = performance.now();
-        if (this.wallClock) this.stopWallClock();
-        if (message.generation !== this.generation) return;
-        const samples = this.renderBlock(message.frames, true);
-        this.node.port.postMessage({ type: 'block', generation: message.generation, samples },
-                                   [samples.buffer]);
-      } else if (message.type === 'stats') {
-        this.underruns = message.underruns;
-        this.queued = message.queued;
-        this.peakQueued = Math.max(this.peakQueued, message.peakQueued);
-      }
+    // Does the output run, or start within `ms`?
+    runningWithin(ms) {
+      if (!this.context) return Promise.resolve(false);
+      if (this.context.state === 'running') return Promise.resolve(true);
+      return new Promise((resolve) => {
+        const check = () => {
+          if (this.context.state !== 'running') return;
+          this.context.removeEventListener('statechange', check);
+          resolve(true);
+        };
+        this.context.addEventListener('statechange', check);
+        setTimeout(() => {
+          this.context.removeEventListener('statechange', check);
+          resolve(this.context.state === 'running');
+        }, ms);
+      });
     }
 
     // Does the browser let the page play sound without a click? Its answer
@@ -425,30 +437,97 @@
       if (this.context) this.context.resume();
     }
 
-    // A new stream for a new run: what is queued of the old one is dropped.
-    restart() {
-      ++this.generation;
-      if (this.node) this.node.port.postMessage({ type: 'reset', generation: this.generation });
+    // The current run's sound stops (the worklet's node of it goes).
+    stop() {
+      if (this.wallClock) this.stopWallClock();
+      if (this.node) {
+        this.node.disconnect();
+        if (this.mode === 'blocks') this.node.port.postMessage({ type: 'stop' });
+        this.node.port.onmessage = null;
+      }
+      this.node = null;
+      this.mode = null;
+      this.renderBlock = null;
+      this.letTimePass = null;
+    }
+
+    connect(node, mode) {
+      this.node = node;
+      this.mode = mode;
+      this.underruns = 0;
+      this.queued = 0;
+      this.peakQueued = 0;
+      node.connect(this.analyser);
+    }
+
+    // A machine of the worklet's own; the node's port is the run's.
+    playMachine(wasm, tune, startPage) {
+      const node = new AudioWorkletNode(this.context, 'diskmag-machine', {
+        numberOfInputs: 0,
+        numberOfOutputs: 1,
+        outputChannelCount: [2],
+        processorOptions: { wasm, tune, startPage },
+      });
+      this.connect(node, 'machine');
+      // Each quantum is rendered as it is played.
+      this.targetFrames = RENDER_QUANTUM;
+      this.queued = RENDER_QUANTUM;
+      this.peakQueued = RENDER_QUANTUM;
+      this.letTimePass = (frames) => node.port.postMessage({ type: 'advance', frames });
+      return node;
+    }
+
+    // A machine on this thread: `render(frames, keep)` lets `frames` frames
+    // of machine time pass and returns their sound when `keep`. `silent`:
+    // the output is known not to run, so the wall clock drives it at once.
+    playBlocks(render, silent) {
+      this.renderBlock = (frames) => render(frames, true);
+      this.letTimePass = (frames) => render(frames, false);
       if (!this.context) {
-        if (!this.wallClock) this.startWallClock();
+        this.startWallClock();
         return;
       }
-      this.watch(SOUND_START_MS);
-      if (!this.watchingState) {
-        this.watchingState = true;
-        this.context.addEventListener('statechange', () => {
-          if (this.context.state !== 'running') this.watch(SOUND_GAP_MS);
-        });
+      const targetFrames = Math.ceil(QUEUE_MS * this.rate / 1000 / RENDER_QUANTUM) * RENDER_QUANTUM;
+      this.targetFrames = targetFrames;
+      const node = new AudioWorkletNode(this.context, 'diskmag-feed', {
+        numberOfInputs: 0,
+        numberOfOutputs: 1,
+        outputChannelCount: [2],
+        processorOptions: {
+          targetFrames,
+          askFrames: Math.max(1, Math.round(ASK_MS * this.rate / 1000 / RENDER_QUANTUM)) * RENDER_QUANTUM,
+        },
+      });
+      this.connect(node, 'blocks');
+      node.port.onmessage = (event) => this.receive(node, event.data);
+      if (silent) this.startWallClock();
+      else this.watch(SOUND_START_MS);
+    }
+
+    receive(node, message) {
+      if (node !== this.node) return;
+      if (message.type === 'need') {
+        this.lastNeedAt = performance.now();
+        if (this.wallClock) this.stopWallClock();
+        const samples = this.renderBlock(message.frames);
+        node.port.postMessage({ type: 'block', samples }, [samples.buffer]);
+      } else if (message.type === 'stats') {
+        this.underruns = message.underruns;
+        this.queued = message.queued;
+        this.peakQueued = Math.max(this.peakQueued, message.peakQueued);
       }
     }
 
-    // In `ms`: has the worklet asked for sound since then? If not, the
-    // machine's time follows the wall clock.
+    // In `ms`: has the output played since then? If not, the machine's time
+    // follows the wall clock.
     watch(ms) {
       const since = performance.now();
       setTimeout(() => {
-        const asked = this.lastNeedAt !== null && this.lastNeedAt >= since;
-        if (!this.wallClock && !asked) this.startWallClock();
+        if (this.wallClock || !this.letTimePass) return;
+        const heard = this.mode === 'machine'
+          ? this.context.state === 'running'
+          : this.lastNeedAt !== null && this.lastNeedAt >= since;
+        if (!heard) this.startWallClock();
       }, ms);
     }
 
@@ -459,13 +538,14 @@
     startWallClock() {
       const started = performance.now();
       let rendered = 0;
+      const letTimePass = this.letTimePass;
       this.wallClock = setInterval(() => {
         const due = Math.floor((performance.now() - started) * this.rate / 1000);
         // A throttled background tab: time beyond a second behind is let go.
         rendered = Math.max(rendered, due - this.rate);
-        while (due - rendered >= 128) {
+        while (due - rendered >= RENDER_QUANTUM) {
           const frames = Math.min(due - rendered, 8192);
-          this.renderBlock(frames, false);
+          letTimePass(frames);
           rendered += frames;
         }
       }, 5);
@@ -482,7 +562,8 @@
     // ahead of it in the worklet, then the browser's own buffers. `peakMs`
     // is the longest a rendered frame has waited for the speakers since the
     // last `restartPeak()`: the fullest queue a block was put at the end
-    // of, plus the browser's part.
+    // of, plus the browser's part. (A machine in the worklet renders each
+    // quantum as it is played: one quantum.)
     latency() {
       if (!this.context) return null;
       const browserMs = ((this.context.baseLatency || 0) + (this.context.outputLatency || 0)) * 1000;
@@ -495,7 +576,7 @@
     }
 
     restartPeak() {
-      this.peakQueued = 0;
+      this.peakQueued = this.mode === 'machine' ? RENDER_QUANTUM : 0;
     }
   }
 
@@ -520,142 +601,174 @@
   })();
   wasmModule.catch(() => {});  // reported where the page waits for it
 
-  // A fresh instance of the module; `webHost` is its calls to the page.
-  function instantiate(page, webHost) {
+  // An instance that runs nothing: the kit's module check and the keys'
+  // table.
+  async function idleInstance(page) {
+    const wasm = await wasmModule;
     return createDiskmag({
       noInitialRun: true,
       instantiateWasm(imports, receive) {
-        wasmModule
-          .then((module) => WebAssembly.instantiate(module, imports)
-            .then((wasm) => receive(wasm, module)))
+        WebAssembly.instantiate(wasm, imports)
+          .then((instance) => receive(instance, wasm))
           .catch((error) => page.fail(`cannot load the machine: ${error}`));
         return {};
       },
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
       onAbort: (what) => page.fail(`the machine stopped: ${what}`),
-      webHost,
+      webHost: {},
     });
   }
 
-  class Run {
-    constructor(page, moduleBytes) {
-      this.page = page;
-      this.moduleBytes = moduleBytes;
-      this.instance = null;
+  // What both kinds of run have: how the run ended.
+  class RunEnd {
+    constructor() {
       this.ended = false;
-      this.wakeProgram = null;
+      this.endedHow = null;  // 'exit' or 'switched-off'
+      this.exitCode = null;
       this.finished = new Promise((resolve) => { this.resolveFinished = resolve; });
     }
 
-    async start(rateHz) {
-      const run = this;
-      const instance = await instantiate(run.page, {
-        consoleWrite: (text) => textScreen.write(text),
-        videoMode: (mode) => run.page.videoMode(run, mode),
-        holdTextScreen: () => run.holdTextScreen(),
-        waitForTime: () => new Promise((resolve) => { run.wakeProgram = resolve; }),
-        screenChanged: (frame) => run.page.screenChanged(run, frame),
-        programEnded: (how, code) => run.programEnded(how, code),
-        pageShown: (page, words, place) => run.page.pageShown(run, page, words, place),
+    end(how, code) {
+      if (this.ended) return false;
+      this.ended = true;
+      this.endedHow = how;
+      this.exitCode = code;
+      this.resolveFinished();
+      return true;
+    }
+  }
+
+  // The machine on this thread, its sound sent to the worklet in blocks
+  // (or let go on the wall clock).
+  class PageRun extends RunEnd {
+    constructor(page, options) {
+      super();
+      this.machine = new DiskmagMachineRun({
+        ...options,
+        now: () => performance.now(),
+        events: page.runEvents(this),
       });
-      this.instance = instance;
-      if (this.moduleBytes) instance.FS.writeFile(MODULE_FILE, this.moduleBytes);
-      showKeyHelp(this.keyHelp());
-      // The page the address names, reached by the reader's clicks before
-      // the first picture.
-      const startPage = window.diskmagWords.startPage();
-      instance.callMain(startPage === null ? [String(rateHz)] : [String(rateHz), String(startPage)]);
     }
 
-    holdTextScreen() {
-      const since = textScreen.writtenAt;
-      const left = since === null ? 0 : since + TEXT_HOLD_MS - performance.now();
-      return new Promise((resolve) => setTimeout(resolve, Math.max(left, 0)));
-    }
-
-    wake() {
-      const resolve = this.wakeProgram;
-      this.wakeProgram = null;
-      if (resolve) resolve();
+    start() {
+      return this.machine.start();
     }
 
     // The next `frames` frames of sound, the left channel and then the
-    // right. A silent machine on the wall clock only lets time pass
-    // (`keep` false): nothing is copied out of the machine's buffer.
+    // right, when `keep`; otherwise time only passes and nothing is copied.
     renderAudio(frames, keep) {
-      if (!this.instance || this.ended) return keep ? new Float32Array(frames * 2) : null;
-      const m = this.instance;
-      const wake = m._web_render_audio(frames);
-      const at = m._web_audio_buffer() >> 2;
-      let samples = null;
-      if (keep) samples = at ? m.HEAPF32.slice(at, at + frames * 2) : new Float32Array(frames * 2);
-      if (wake) this.wake();
+      const samples = keep ? new Float32Array(frames * 2) : null;
+      this.machine.render(frames, keep ? (left, right) => {
+        samples.set(left);
+        samples.set(right, frames);
+      } : null);
       return samples;
     }
 
-    setMouse(x, y, buttons) {
-      if (this.instance && !this.ended) this.instance._web_set_mouse(x, y, buttons);
-    }
-
-    // A finger's short click where the cursor is: the right button's
-    // (`back`) or the left's. The machine's host holds it until the
-    // program's main loop has read it, as a key's click.
-    touchClick(back) {
-      if (this.instance && !this.ended) this.instance._web_touch_click(back ? 1 : 0);
-    }
-
-    // A key of the page (KeyboardEvent.key): true when it is one that clicks
-    // the mouse; a repeat clicks nothing more.
-    key(name, repeat) {
-      if (!this.instance || this.ended) return false;
-      const m = this.instance;
-      const bytes = new TextEncoder().encode(name);
-      if (bytes.length >= 32) return false;  // no key of ours
-      const at = m._web_key_buffer();
-      m.HEAPU8.set(bytes, at);
-      m.HEAPU8[at + bytes.length] = 0;
-      return m._web_key(repeat ? 1 : 0) === 1;
-    }
-
-    keyHelp() {
-      return this.instance ? this.instance.UTF8ToString(this.instance._web_key_help()) : '';
-    }
-
-    switchOff() {
-      if (!this.instance || this.ended) return;
-      this.instance._web_switch_off();
-      this.wake();
-    }
-
-    programEnded(how, code) {
-      this.ended = true;
-      this.endedHow = how === 0 ? 'exit' : 'switched-off';
-      this.exitCode = code;
-      this.resolveFinished();
-      this.page.runEnded(this);
-    }
+    setMouse(x, y, buttons) { this.machine.setMouse(x, y, buttons); }
+    touchClick(back) { this.machine.touchClick(back); }
+    key(name, repeat) { return this.machine.key(name, repeat); }
+    switchOff() { this.machine.switchOff(); }
 
     // Puts the screen of the last retrace on the canvas.
     present() {
-      if (!this.instance || this.ended) return false;
-      const m = this.instance;
-      const at = m._web_screen_rgba();
-      picture.data.set(m.HEAPU8.subarray(at, at + SCREEN_WIDTH * SCREEN_HEIGHT * 4));
+      const rgba = this.machine.rgba();
+      if (!rgba || this.ended) return null;
+      picture.data.set(rgba);
       context2d.putImageData(picture, 0, 0);
+      return this.machine.counts().frames;
+    }
+
+    async counts() {
+      return this.machine.counts();
+    }
+  }
+
+  // The machine in the audio worklet: its node's port carries what the page
+  // shows (console, mode, screens, pages, the end) one way, and the mouse,
+  // the keys and the switch the other.
+  class WorkletRun extends RunEnd {
+    constructor(page, node) {
+      super();
+      this.page = page;
+      this.node = node;
+      this.events = page.runEvents(this);
+      this.screen = null;       // the last screen sent, and its retrace
+      this.screenFrame = 0;
+      this.asked = new Map();   // status requests by id
+      this.nextId = 0;
+      this.last = { frames: 0, mousePolls: 0, timerInterrupts: 0 };
+      node.port.onmessage = (event) => this.receive(event.data);
+      node.addEventListener('processorerror', () => page.fail('the machine stopped on the audio thread'));
+    }
+
+    async start() {}  // the worklet starts its machine itself
+
+    receive(message) {
+      switch (message.type) {
+        case 'console': this.events.consoleWrite(this, message.text); break;
+        case 'mode': this.events.videoMode(this, message.mode); break;
+        case 'screen':
+          this.screen = message.rgba;
+          this.screenFrame = message.frame;
+          this.events.screenChanged(this, message.frame);
+          break;
+        case 'page': this.events.pageShown(this, message.page, message.words, message.place); break;
+        case 'ended': this.events.programEnded(this, message.how, message.code); break;
+        case 'failed': this.events.failed(this, message.message); break;
+        case 'status': {
+          const { id, type, ...counts } = message;
+          this.last = counts;
+          const answer = this.asked.get(id);
+          this.asked.delete(id);
+          if (answer) answer(counts);
+          break;
+        }
+        default: break;
+      }
+    }
+
+    post(message) {
+      if (!this.ended) this.node.port.postMessage(message);
+    }
+
+    setMouse(x, y, buttons) { this.post({ type: 'mouse', x, y, buttons }); }
+    touchClick(back) { this.post({ type: 'touch', back }); }
+
+    // Which keys click the mouse the page learns from an idle instance of
+    // its own, at once (the browser must be told before the event ends).
+    key(name, repeat) {
+      if (!DiskmagMachineRun.key(this.page.idle, name, repeat)) return false;
+      this.post({ type: 'key', name, repeat });
       return true;
     }
 
-    frames() {
-      return this.instance && !this.ended ? this.instance._web_frames() : 0;
+    // The machine goes with its node: there is nothing of it to keep.
+    switchOff() {
+      this.post({ type: 'switch-off' });
+      this.end('switched-off', 0);
     }
 
-    mousePolls() {
-      return this.instance && !this.ended ? this.instance._web_mouse_polls() : 0;
+    present() {
+      if (!this.screen || this.ended) return null;
+      picture.data.set(this.screen);
+      context2d.putImageData(picture, 0, 0);
+      return this.screenFrame;
     }
 
-    timerInterrupts() {
-      return this.instance && !this.ended ? this.instance._web_timer_interrupts() : 0;
+    // Asked of the worklet; an answer that does not come (an output that
+    // stands still may hold its messages) leaves the last one.
+    counts() {
+      if (this.ended) return Promise.resolve({ frames: 0, mousePolls: 0, timerInterrupts: 0 });
+      const id = ++this.nextId;
+      return new Promise((resolve) => {
+        this.asked.set(id, resolve);
+        this.node.port.postMessage({ type: 'status', id });
+        setTimeout(() => {
+          if (this.asked.delete(id)) resolve(this.last);
+        }, STATUS_WAIT_MS);
+      });
     }
   }
 
@@ -754,8 +867,8 @@
       this.animationFrames = 0;
       this.backClicks = 0;
       this.error = null;
-      this.checker = null;  // an instance that only checks modules
-      this.speakers = new Speakers((frames, keep) => this.renderAudio(frames, keep));
+      this.idle = null;  // an instance that runs nothing (idleInstance), once loaded
+      this.speakers = new Speakers();
       this.touch = new TouchInput(this);
       this.speakers.silentChanged = (silent) => showSoundNotice(silent);
       this.keysUsed = 0;
@@ -785,6 +898,8 @@
         throw new LoadError('diskmag.js did not load as the machine\'s script: copy the folder ' +
                             'to the server again');
       }
+      this.idle = await idleInstance(this);
+      showKeyHelp(this.idle.UTF8ToString(this.idle._web_key_help()));
       const audio = await opening;
       if (!audio) this.notice('sound', this.speakers.silentBecause);
       const { bytes, why } = await tune;
@@ -841,8 +956,7 @@
     // The kit's check of a module file, in an instance that runs nothing:
     // null when the magazine's player can play it, or the reader's line.
     async checkModule(name, bytes) {
-      if (!this.checker) this.checker = instantiate(this, {});
-      const m = await this.checker;
+      const m = this.idle;
       const at = m._malloc(Math.max(bytes.length, 1));
       try {
         m.HEAPU8.set(bytes, at);
@@ -853,6 +967,8 @@
       }
     }
 
+    // A new run: in the worklet where the output runs (or starts within a
+    // moment, as after the click that allows it), on this thread otherwise.
     boot() {
       hideOverlay();
       textScreen.clear();
@@ -862,10 +978,48 @@
       this.videoMode(null, 0x03);
       this.state = 'running';
       this.shownFrame = 0;
+      this.presentPending = false;
       ++this.runs;
-      this.speakers.restart();
-      this.run = new Run(this, this.moduleBytes);
-      this.run.start(this.speakers.rate).catch((error) => this.fail(String(error)));
+      this.run = null;
+      this.speakers.stop();
+      this.starting = this.startRun().catch((error) => this.fail(String(error)));
+    }
+
+    async startRun() {
+      const wasm = await wasmModule;
+      const speakers = this.speakers;
+      const audioThread = speakers.canHostMachine &&
+        await speakers.runningWithin(SOUND_START_MS);
+      if (this.state !== 'running' || this.run) return;
+      const tune = this.moduleBytes;
+      // The page the address names, reached by the reader's clicks before
+      // the first picture.
+      const startPage = window.diskmagWords.startPage();
+      if (audioThread) {
+        this.run = new WorkletRun(this, speakers.playMachine(wasm, tune, startPage));
+      } else {
+        const run = new PageRun(this, { wasm, tune, startPage, rateHz: speakers.rate });
+        this.run = run;
+        speakers.playBlocks((frames, keep) => run.renderAudio(frames, keep),
+                            !!speakers.context && speakers.canHostMachine);
+      }
+      await this.run.start();
+    }
+
+    // The calls of a run's machine to the page; those of a run that is no
+    // longer the page's are let go.
+    runEvents(run) {
+      const current = () => run === this.run;
+      return {
+        consoleWrite: (from, text) => { if (current()) textScreen.write(text); },
+        videoMode: (from, mode) => this.videoMode(run, mode),
+        screenChanged: (from, frame) => this.screenChanged(run, frame),
+        pageShown: (from, page, words, place) => this.pageShown(run, page, words, place),
+        programEnded: (from, how, code) => {
+          if (run.end(how, code)) this.runEnded(run);
+        },
+        failed: (from, message) => { if (current()) this.fail(message); },
+      };
     }
 
     // A file dropped on the page: a module the player can play starts the
@@ -884,6 +1038,7 @@
     async restartWith(bytes) {
       this.moduleBytes = bytes;
       if (this.state === 'click-to-start' || this.state === 'loading') return;
+      await this.starting;
       const old = this.run;
       if (old && !old.ended) {
         this.state = 'restarting';
@@ -891,11 +1046,6 @@
         await old.finished;
       }
       this.boot();
-    }
-
-    renderAudio(frames, keep) {
-      if (this.run) return this.run.renderAudio(frames, keep);
-      return keep ? new Float32Array(frames * 2) : null;
     }
 
     videoMode(run, mode) {
@@ -941,9 +1091,10 @@
     animate() {
       ++this.animationFrames;
       this.presentPending = false;
-      if (!this.run || !this.run.present()) return;
+      const frame = this.run ? this.run.present() : null;
+      if (frame === null) return;
       ++this.presentations;
-      this.shownFrame = this.run.frames();
+      this.shownFrame = frame;
       if (this.firstPictureMs === null && this.mode === 0x13 && this.shownFrame >= 1) {
         this.firstPictureMs = performance.now();
       }
@@ -976,7 +1127,7 @@
 
     // A tap: a left click where the finger is, the cursor there first.
     tap(point) {
-      if (this.state !== 'running') return;
+      if (this.state !== 'running' || !this.run) return;
       this.moveCursor(point);
       this.run.touchClick(false);
     }
@@ -984,7 +1135,7 @@
     // The right button's work, as a short click: back to the contents from
     // an article, the end of the magazine on the contents.
     back() {
-      if (this.state !== 'running') return;
+      if (this.state !== 'running' || !this.run) return;
       ++this.backClicks;
       this.run.touchClick(true);
     }
@@ -1064,18 +1215,20 @@
       });
     }
 
-    status() {
+    // The page's state (a promise: a machine in the worklet is asked).
+    async status() {
       const run = this.run;
+      const counts = run ? await run.counts() : { frames: 0, mousePolls: 0, timerInterrupts: 0 };
       return {
         state: this.state,
         runs: this.runs,
         mode: this.mode,
         page: this.page === undefined ? null : this.page,
-        frames: run ? run.frames() : 0,
+        frames: counts.frames,
         // The canvas shows the screen of this retrace (or one equal to it).
-        shownFrame: this.presentPending || !run ? this.shownFrame : run.frames(),
-        timerInterrupts: run ? run.timerInterrupts() : 0,
-        mousePolls: run ? run.mousePolls() : 0,
+        shownFrame: this.presentPending || !run ? this.shownFrame : counts.frames,
+        timerInterrupts: counts.timerInterrupts,
+        mousePolls: counts.mousePolls,
         exitCode: this.exitCode === undefined ? null : this.exitCode,
         text: textScreen.text(),
         notices: notices.texts(),
@@ -1093,6 +1246,8 @@
         audioState: this.speakers.context ? this.speakers.context.state : null,
         // The machine's time: the audio output's, or the wall clock's (silent).
         clock: this.speakers.silent ? 'wall' : 'audio',
+        // Where the machine runs: the audio thread's worklet or the page's thread.
+        machineOn: run instanceof WorkletRun ? 'audio-thread' : run ? 'page' : null,
         soundNotice: notices.lines.get('sound')?.text ?? null,
         underruns: this.speakers.underruns,
         latency: this.speakers.latency(),

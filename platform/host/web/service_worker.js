@@ -6,7 +6,7 @@
 
 const CACHE = 'diskmag';
 const FILES = ['./', 'index.html', 'page.js', 'page_words.js', 'diskmag.js', 'diskmag.wasm',
-               'audio_worklet.js', 'tormiel.mo4', 'tormiel.txt', 'manifest.webmanifest', 'icon.svg'];
+               'machine_run.js', 'audio_worklet.js', 'tormiel.mo4', 'tormiel.txt', 'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', (event) => {
   // A file that is missing on the server is not cached; the rest are, from

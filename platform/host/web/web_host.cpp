@@ -1,17 +1,18 @@
 // The web host: the magazine on the emulated PC inside a browser tab.
 //
-// One thread. The page (page.js) drives everything from the browser's event
-// loop: its audio worklet asks for blocks of sound, and rendering them is
-// what moves machine time, so the 1 kHz timer, the music and the display's
-// retraces all follow the audio clock, in a hidden tab too. The program runs
-// until it waits for a retrace that machine time has not reached; there it is
-// suspended (ASYNCIFY) and the page goes on. A block that carries time past
-// that retrace wakes it again. At each retrace the screen is looked at, and
-// only a changed one asks the page for an animation frame to show it, so a
-// page being read costs the browser no frames.
+// One thread per instance: the audio worklet's (audio_worklet.js), where the
+// browser's output plays, or the page's own (page.js) where it does not.
+// Rendering sound is what moves machine time, so the 1 kHz timer, the music
+// and the display's retraces all follow the audio clock, in a hidden tab
+// too (or the wall clock, silent, while there is no output). The program
+// runs until it waits for a retrace that machine time has not reached;
+// there it is suspended (ASYNCIFY) and the caller goes on. The sound that
+// carries time past that retrace wakes it again. At each retrace the screen
+// is looked at, and only a changed one is handed on to be shown, so a page
+// being read costs the browser no frames and, in the worklet, no messages.
 //
-// The page's side of the calls below is `Module.webHost` (page.js); the
-// exports are called by the page between the program's waits.
+// The page's side of the calls below is `Module.webHost` (machine_run.js);
+// the exports are called between the program's waits.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -49,14 +50,23 @@ EM_JS(void, page_console_write, (const char* utf8, int length),
       { Module.webHost.consoleWrite(UTF8ToString(utf8, length)); });
 // INT 10h set mode: 0x03 or 0x13, with bit 7 when the screen is kept.
 EM_JS(void, page_video_mode, (int mode), { Module.webHost.videoMode(mode); });
+// The program is suspended in these two until the page calls the `wakeUp`
+// it was handed, which runs it on to its next wait before it returns (so
+// the program's work between two waits is done within that call, on the
+// page's thread or the audio thread, wherever the machine runs).
+//
 // Before the text screen gives way to mode 13h: until its lines have been on
 // show for a moment, as on a PC, where loading the music takes that long.
-EM_ASYNC_JS(void, page_hold_text_screen, (),
-            { await Module.webHost.holdTextScreen(); });
-// The program waits for machine time to pass: resolved by the page when a
-// block of sound has carried it far enough (or to switch the machine off).
-EM_ASYNC_JS(void, page_wait_for_time, (),
-            { await Module.webHost.waitForTime(); });
+EM_JS(void, page_hold_text_screen, (), {
+  Asyncify.handleSleep(
+      function(wakeUp) { Module.webHost.holdTextScreen(wakeUp); });
+});
+// The program waits for machine time to pass: woken by the page when the
+// sound it rendered has carried time far enough (or to switch it off).
+EM_JS(void, page_wait_for_time, (), {
+  Asyncify.handleSleep(
+      function(wakeUp) { Module.webHost.waitForTime(wakeUp); });
+});
 // The screen changed at retrace `frame`: its pixels are at web_screen_rgba()
 // for the page's next animation frame.
 EM_JS(void, page_screen_changed, (double frame),
@@ -116,8 +126,9 @@ class AudioPacedClock final : public machine::VideoClock {
 
 machine::MachineConfig web_machine_config() {
   machine::MachineConfig config;
-  config.mouse_buttons = 3;       // left, right and middle
-  config.single_threaded = true;  // the browser's one thread does it all
+  config.mouse_buttons = 3;  // left, right and middle
+  config.single_threaded =
+      true;  // one thread, the worklet's or the page's, does it all
   return config;
 }
 
