@@ -96,8 +96,14 @@ test('the page reads as the headless host shows, and ends with the farewell', as
 
     // The first contents page, fully revealed, the cursor where it starts.
     await waitForPicture(page, REVEALED);
-    // The machine runs on the audio thread, where the output plays it.
-    assert.equal((await status(page)).machineOn, 'audio-thread');
+    // The machine runs on the audio thread, where the output plays it, and
+    // a page being read sends nothing between the threads.
+    const resting = await status(page);
+    assert.equal(resting.machineOn, 'audio-thread', brief(resting));
+    const rested = await waitForStatus(page, 'a second and a half of the page at rest',
+                                       (s) => s.frames > resting.frames + 105);
+    assert.equal(rested.workletMessages, resting.workletMessages,
+                 'messages crossed between the threads while the page was read');
     await expectScreen(page, screens[shotFrame(0)], steps[0].name);
     assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).cursor), 'none',
                  'the browser\'s cursor shows over the picture');

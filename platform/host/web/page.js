@@ -699,6 +699,7 @@
       this.asked = new Map();   // status requests by id
       this.nextId = 0;
       this.last = { frames: 0, mousePolls: 0, timerInterrupts: 0 };
+      this.messages = 0;        // that crossed either way, the status's own aside
       node.port.onmessage = (event) => this.receive(event.data);
       node.addEventListener('processorerror', () => page.fail('the machine stopped on the audio thread'));
     }
@@ -706,6 +707,7 @@
     async start() {}  // the worklet starts its machine itself
 
     receive(message) {
+      if (message.type !== 'status') ++this.messages;
       switch (message.type) {
         case 'console': this.events.consoleWrite(this, message.text); break;
         case 'mode': this.events.videoMode(this, message.mode); break;
@@ -730,7 +732,9 @@
     }
 
     post(message) {
-      if (!this.ended) this.node.port.postMessage(message);
+      if (this.ended) return;
+      ++this.messages;
+      this.node.port.postMessage(message);
     }
 
     setMouse(x, y, buttons) { this.post({ type: 'mouse', x, y, buttons }); }
@@ -1248,6 +1252,8 @@
         clock: this.speakers.silent ? 'wall' : 'audio',
         // Where the machine runs: the audio thread's worklet or the page's thread.
         machineOn: run instanceof WorkletRun ? 'audio-thread' : run ? 'page' : null,
+        // The messages between the page and the worklet's machine.
+        workletMessages: run instanceof WorkletRun ? run.messages : null,
         soundNotice: notices.lines.get('sound')?.text ?? null,
         underruns: this.speakers.underruns,
         latency: this.speakers.latency(),
