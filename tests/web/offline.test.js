@@ -34,6 +34,8 @@ test('the page installs, reads offline, and takes a new tune from the server', a
     await page.reload();
     s = await waitForStatus(page, 'the magazine offline', running());
     assert.equal(s.tuneBytes, ourTune, brief(s));
+    // The worklet loaded the machine from the offline copy too.
+    assert.equal(s.machineOn, 'audio-thread', brief(s));
     assert.deepEqual(s.notices, [], brief(s));
 
     await page.context().setOffline(false);
