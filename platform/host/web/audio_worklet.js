@@ -89,7 +89,6 @@ class DiskmagMachine extends AudioWorkletProcessor {
     super();
     const { wasm, tune, startPage } = options.processorOptions;
     this.done = false;
-    this.quanta = 0;
     const post = (message, transfer) => this.port.postMessage(message, transfer || []);
     this.run = new globalThis.DiskmagMachineRun({
       wasm, tune, startPage, rateHz: sampleRate,
@@ -145,8 +144,7 @@ class DiskmagMachine extends AudioWorkletProcessor {
         for (let left = message.frames; left > 0; left -= 8192) run.render(Math.min(left, 8192));
         break;
       case 'status':
-        this.port.postMessage({ type: 'status', id: message.id, quanta: this.quanta,
-                                ...run.counts() });
+        this.port.postMessage({ type: 'status', id: message.id, ...run.counts() });
         break;
       default: break;
     }
@@ -155,7 +153,6 @@ class DiskmagMachine extends AudioWorkletProcessor {
   process(inputs, outputs) {
     const left = outputs[0][0];
     const right = outputs[0][1] || left;
-    ++this.quanta;
     this.left = left;
     this.right = right;
     this.played = false;
