@@ -15,7 +15,7 @@
 #            what they may know of the magazine beyond the screen: its page
 #            store (content/content.h, embedded.h, mazovia.h), its page
 #            variable (display/navigation.h, screen.h) and the pages' words
-#            (tools/page_words.h)
+#            (tools/page_words.h), and UTF-8 (tools/utf8.h) for the console
 #   installed  platform/installed_machine.h: the hosted build's binding of
 #            the thin calls to a machine, for the thin calls' bodies and the
 #            hosts (a DOS build has none)
@@ -25,6 +25,7 @@
 #            the program
 #   page_words  the pages' words (tools/page_words.h) and the page store's
 #            headers it reads, for the hosts and the tools
+#   utf8     UTF-8 a character at a time (tools/utf8.h)
 #   module_check  the module check (tools/module_check.h) and the module
 #            format it reads by, for the hosts that look at a module first
 
@@ -70,7 +71,8 @@ dm_include_view(host
   display/navigation.h
   display/screen.h
   display/screen_fields.h
-  tools/page_words.h)
+  tools/page_words.h
+  tools/utf8.h)
 target_link_libraries(dm_view_host INTERFACE dm_view_thin)
 dm_include_view(installed platform/installed_machine.h)
 dm_include_view(entry frame/frame.h frame/messages.h)
@@ -89,4 +91,5 @@ dm_include_view(page_words
   tools/page_words.h
   content/content.h
   content/mazovia.h)
+dm_include_view(utf8 tools/utf8.h)
 target_link_libraries(dm_view_page_words INTERFACE dm_view_thin)

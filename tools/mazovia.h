@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/utf8.h"
+
 namespace tools {
 
 inline constexpr uint8_t line_end = 0x0A;
@@ -30,16 +32,6 @@ bool is_polish_letter(uint8_t b);
 
 // Shades, box-drawing pieces and blocks: bytes 0xB0 to 0xDF.
 bool is_graphic(uint8_t b);
-
-// One decoded character of a UTF-8 text; `valid` is false for a malformed
-// sequence (then `c` is 0 and `length` the bytes skipped).
-struct Utf8Char {
-  char32_t c = 0;
-  int length = 1;
-  bool valid = true;
-};
-Utf8Char decode_utf8(std::string_view text, size_t at);
-void append_utf8(std::string& out, char32_t c);
 
 // Whole strings; the conversion fails (nullopt) at the first character that
 // has no byte.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "content/mazovia.h"
+#include "tools/utf8.h"
 
 namespace tools {
 namespace {
@@ -10,19 +11,6 @@ namespace {
 constexpr uint8_t line_end_byte = 0x0A;
 constexpr uint8_t page_end_byte = 0x0D;
 constexpr int contents_lines_per_page = 17;
-
-void append_utf8(std::string& out, char16_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "content/mazovia.h"
+#include "tools/utf8.h"
 
 namespace host {
 namespace {
@@ -12,25 +13,11 @@ bool stays_control(uint8_t byte) {
          byte == 0x0D;
 }
 
-void append_utf8(std::string& out, char16_t code_point) {
-  const uint32_t c = code_point;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void append_glyph(std::string& out, uint8_t byte) {
   if (stays_control(byte)) {
     out += static_cast<char>(byte);
   } else {
-    append_utf8(out, content::mazovia_unicode[byte]);
+    tools::append_utf8(out, content::mazovia_unicode[byte]);
   }
 }
 
