@@ -132,10 +132,20 @@ class Bidi {
     });
   }
 
+  // A command's answer, or an error that names it when none comes within
+  // the deadline.
   send(method, params = {}) {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, method });
+      const timer = setTimeout(() => {
+        if (!this.pending.delete(id)) return;
+        reject(new Error(`${method} ${JSON.stringify(params).slice(0, 300)}: no answer within ${DEADLINE_MS} ms`));
+      }, DEADLINE_MS);
+      const settle = (how) => (value) => {
+        clearTimeout(timer);
+        how(value);
+      };
+      this.pending.set(id, { resolve: settle(resolve), reject: settle(reject), method });
       this.socket.send(JSON.stringify({ id, method, params }));
     });
   }

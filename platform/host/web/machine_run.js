@@ -33,18 +33,8 @@ globalThis.DiskmagMachineRun = class {
   // The instance, and its program run to its first wait.
   async start() {
     const run = this;
-    const instance = await globalThis.createDiskmag({
-      noInitialRun: true,
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(run.wasm, imports)
-          .then((wasm) => receive(wasm, run.wasm))
-          .catch((error) => run.events.failed(run, `cannot load the machine: ${error}`));
-        return {};
-      },
-      print: (line) => console.log(line),
-      printErr: (line) => console.warn(line),
-      onAbort: (what) => run.events.failed(run, `the machine stopped: ${what}`),
-      webHost: {
+    const instance = await globalThis.DiskmagMachineRun.instantiate(this.wasm,
+      (why) => run.events.failed(run, why), {
         consoleWrite: (text) => {
           if (run.textWrittenAt === null) run.textWrittenAt = run.now();
           run.events.consoleWrite(run, text);
@@ -55,7 +45,8 @@ globalThis.DiskmagMachineRun = class {
         },
         holdTextScreen: (wakeUp) => {
           const since = run.textWrittenAt;
-          run.hold = { until: since === null ? 0 : since + globalThis.DiskmagMachineRun.TEXT_HOLD_MS, wakeUp };
+          const until = since === null ? 0 : since + globalThis.DiskmagMachineRun.TEXT_HOLD_MS;
+          run.hold = { until, wakeUp };
         },
         waitForTime: (wakeUp) => { run.wakeProgram = wakeUp; },
         screenChanged: (frame) => run.events.screenChanged(run, frame),
@@ -64,8 +55,7 @@ globalThis.DiskmagMachineRun = class {
           run.events.programEnded(run, how === 0 ? 'exit' : 'switched-off', code);
         },
         pageShown: (page, words, place) => run.events.pageShown(run, page, words, place),
-      },
-    });
+      });
     this.instance = instance;
     if (this.tune) instance.FS.writeFile(globalThis.DiskmagMachineRun.MODULE_FILE, this.tune);
     const args = [String(this.rateHz)];
@@ -75,9 +65,9 @@ globalThis.DiskmagMachineRun = class {
 
   // Lets `frames` frames of sound pass (at most 8192), handing their
   // samples to `take(left, right)` (views of the machine's memory, for the
-  // length of the call; none before the start and after the end). Then a program whose wait is over runs on to its next
-  // wait. (Called for every quantum the audio thread plays: it allocates
-  // nothing.)
+  // length of the call; none before the start and after the end). Then a
+  // program whose wait is over runs on to its next wait. (Called for every
+  // quantum the audio thread plays: it allocates nothing.)
   render(frames, take) {
     const m = this.instance;
     if (!m || this.ended) return;
@@ -160,6 +150,25 @@ globalThis.DiskmagMachineRun = class {
     const m = this.instance;
     return { frames: m._web_frames(), mousePolls: m._web_mouse_polls(),
              timerInterrupts: m._web_timer_interrupts() };
+  }
+
+  // A fresh instance of the compiled module `wasm`, its program not
+  // started; `webHost` is its calls to the page, `fail(why)` hears why it
+  // could not load or stopped.
+  static instantiate(wasm, fail, webHost) {
+    return globalThis.createDiskmag({
+      noInitialRun: true,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(wasm, imports)
+          .then((instance) => receive(instance, wasm))
+          .catch((error) => fail(`cannot load the machine: ${error}`));
+        return {};
+      },
+      print: (line) => console.log(line),
+      printErr: (line) => console.warn(line),
+      onAbort: (what) => fail(`the machine stopped: ${what}`),
+      webHost,
+    });
   }
 
   // In any instance, running or not: is `name` one of the keys that click

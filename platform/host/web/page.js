@@ -338,6 +338,7 @@
       this.rate = CARD_RATE_HZ;
       this.wallClock = null;   // the interval that drives a silent machine
       this.lastNeedAt = null;  // the worklet's last request for a block
+      this.machineBrowserMs = 0;  // the browser's latency as a worklet machine started
       this.silentChanged = () => {};  // (silent): the page's notice
     }
 
@@ -460,8 +461,17 @@
       node.connect(this.analyser);
     }
 
+    // The browser's own part of the latency, in ms.
+    browserLatencyMs() {
+      return ((this.context.baseLatency || 0) + (this.context.outputLatency || 0)) * 1000;
+    }
+
     // A machine of the worklet's own; the node's port is the run's.
     playMachine(wasm, tune, startPage) {
+      // Read before the machine is on the audio thread: Firefox's
+      // outputLatency waits for that thread, and while the machine starts
+      // there the page could stall on it for good.
+      this.machineBrowserMs = this.browserLatencyMs();
       const node = new AudioWorkletNode(this.context, 'diskmag-machine', {
         numberOfInputs: 0,
         numberOfOutputs: 1,
@@ -566,7 +576,7 @@
     // quantum as it is played: one quantum.)
     latency() {
       if (!this.context) return null;
-      const browserMs = ((this.context.baseLatency || 0) + (this.context.outputLatency || 0)) * 1000;
+      const browserMs = this.mode === 'machine' ? this.machineBrowserMs : this.browserLatencyMs();
       return {
         queuedMs: this.queued / this.rate * 1000,
         queueTargetMs: this.targetFrames / this.rate * 1000,
@@ -604,20 +614,7 @@
   // An instance that runs nothing: the kit's module check and the keys'
   // table.
   async function idleInstance(page) {
-    const wasm = await wasmModule;
-    return createDiskmag({
-      noInitialRun: true,
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(wasm, imports)
-          .then((instance) => receive(instance, wasm))
-          .catch((error) => page.fail(`cannot load the machine: ${error}`));
-        return {};
-      },
-      print: (line) => console.log(line),
-      printErr: (line) => console.warn(line),
-      onAbort: (what) => page.fail(`the machine stopped: ${what}`),
-      webHost: {},
-    });
+    return DiskmagMachineRun.instantiate(await wasmModule, (why) => page.fail(why), {});
   }
 
   // What both kinds of run have: how the run ended.
