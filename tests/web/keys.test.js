@@ -255,3 +255,33 @@ test('an output that stops: the machine on the audio thread keeps time on the wa
     await session.close();
   }
 });
+
+// A worklet that cannot run the machine: the page's machine node gets no
+// compiled module.
+function machineWithoutModule() {
+  const Real = window.AudioWorkletNode;
+  window.AudioWorkletNode = class extends Real {
+    constructor(context, name, options) {
+      if (name === 'diskmag-machine') {
+        options = { ...options, processorOptions: { ...options.processorOptions, wasm: null } };
+      }
+      super(context, name, options);
+    }
+  };
+}
+
+test('a worklet that cannot run the machine leaves it to the page, with sound', async () => {
+  const session = await openSession({ initScript: machineWithoutModule });
+  const { page } = session;
+  try {
+    const started = await waitForStatus(page, 'the magazine running',
+                                        (s) => s.state === 'running' && s.mode === 0x13 && s.frames > 20);
+    assert.equal(started.machineOn, 'page', brief(started));
+    assert.equal(started.clock, 'audio', brief(started));
+    assert.equal(started.error, null, brief(started));
+    assert.ok(await outputPeak(page, 1000) > 0.01, 'no sound reached the output');
+    assert.deepEqual(session.errors, []);
+  } finally {
+    await session.close();
+  }
+});

@@ -698,13 +698,16 @@
       this.last = { frames: 0, mousePolls: 0, timerInterrupts: 0 };
       this.messages = 0;        // that crossed either way, the status's own aside
       node.port.onmessage = (event) => this.receive(event.data);
-      node.addEventListener('processorerror', () => page.fail('the machine stopped on the audio thread'));
+      this.heard = false;       // the machine has said something (it runs there)
+      node.addEventListener('processorerror',
+                            () => this.events.failed(this, 'the machine stopped on the audio thread'));
     }
 
     async start() {}  // the worklet starts its machine itself
 
     receive(message) {
       if (message.type !== 'status') ++this.messages;
+      if (message.type === 'console' || message.type === 'mode') this.heard = true;
       switch (message.type) {
         case 'console': this.events.consoleWrite(this, message.text); break;
         case 'mode': this.events.videoMode(this, message.mode); break;
@@ -1019,7 +1022,19 @@
         programEnded: (from, how, code) => {
           if (run.end(how, code)) this.runEnded(run);
         },
-        failed: (from, message) => { if (current()) this.fail(message); },
+        failed: (from, message) => {
+          if (!current()) return;
+          if (run instanceof WorkletRun && !run.heard) {
+            // A worklet that cannot hold the machine (a browser that does
+            // not hand it the module, say): it runs on this thread instead.
+            console.warn(`diskmag: ${message}; the machine runs on the page's thread`);
+            this.speakers.canHostMachine = false;
+            run.end('switched-off', 0);
+            this.boot();
+            return;
+          }
+          this.fail(message);
+        },
       };
     }
 
