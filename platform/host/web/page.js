@@ -142,13 +142,11 @@
       this.rows = Array.from({ length: 25 }, () => new Array(80).fill(' '));
       this.row = 0;
       this.column = 0;
-      this.writtenAt = null;
       this.render();
     }
 
     write(text) {
-      if (this.writtenAt === null) this.writtenAt = performance.now();
-      if (this.firstWrittenAt === null) this.firstWrittenAt = this.writtenAt;
+      if (this.firstWrittenAt === null) this.firstWrittenAt = performance.now();
       for (const ch of text) {
         switch (ch) {
           case '\n': this.lineFeed(); break;
