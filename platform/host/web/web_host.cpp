@@ -314,8 +314,6 @@ EMSCRIPTEN_KEEPALIVE const char* web_check_module(const uint8_t* bytes,
 
 }  // extern "C"
 
-// The page calls main with the audio output's rate as its one argument. It
-// puts the module file, when there is one, into the current folder first.
 namespace {
 
 // The page the address names (its second argument, "" for none): the
