@@ -12,6 +12,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 const {
   REVEALED, pageDir, serveFolder, waitForStatus, headlessScreens, expectPicture, brief, measureRates,
+  pagePoint,
 } = require('./support');
 const { openFirefox, startPulseAudio } = require('./firefox');
 
@@ -21,11 +22,6 @@ const ARTICLE_FRAME = 100;
 const HEADLESS_SCRIPT = `50 move ${CONTENTS_LINE.x} ${CONTENTS_LINE.y}\n51 press left\n53 release left\n`;
 
 const read = (firefox) => firefox.status();
-
-// Screen pixel (x, y)'s centre on the page.
-const pagePoint = (box, x, y) => ({
-  x: box.x + (x + 0.5) * box.width / 320, y: box.y + (y + 0.5) * box.height / 200,
-});
 
 // The canvas on show, once the program has read the mouse `polls` times and
 // the canvas shows a retrace after that.

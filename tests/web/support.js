@@ -335,5 +335,5 @@ module.exports = {
   chromiumPath: findChromium,
   DEADLINE_MS, REVEALED, pageDir, openSession, status, statusWithoutGesture, waitForStatus,
   waitForPicture, headlessScreens, runHeadless, expectScreen, expectPicture, click, outputPeak,
-  brief, serveFolder, measureRates,
+  brief, serveFolder, measureRates, pagePoint,
 };

@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const {
   REVEALED, openSession, status, statusWithoutGesture, waitForStatus, waitForPicture,
-  headlessScreens, expectScreen, brief,
+  headlessScreens, expectScreen, brief, pagePoint,
 } = require('./support');
 
 const phone = (width, height, deviceScaleFactor = 3) => ({
@@ -96,9 +96,9 @@ async function touch(cdp, points, held = null) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
+// Screen pixel (x, y)'s centre, on the picture's box in either mode.
 async function at(page, x, y) {
-  const box = await page.locator('#screen').boundingBox();
-  return { x: box.x + (x + 0.5) * box.width / 320, y: box.y + (y + 0.5) * box.height / 200 };
+  return pagePoint(await page.locator('#screen').boundingBox(), x, y);
 }
 
 // Waits for the program to have acted on a gesture made after `before`
