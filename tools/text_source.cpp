@@ -70,6 +70,22 @@ std::string_view visible(const Bytes& line) {
   return {reinterpret_cast<const char*>(line.data()), n};
 }
 
+// "TITLE | AUTHOR", the text after "@article ", split at its first " | "
+// with the spaces round each part dropped; false when it has no " | ".
+bool split_byline(std::string_view body, std::string& title,
+                  std::string& author) {
+  const auto trim = [](std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+  };
+  const size_t bar = body.find(" | ");
+  if (bar == std::string_view::npos) return false;
+  title = trim(body.substr(0, bar));
+  author = trim(body.substr(bar + 3));
+  return true;
+}
+
 std::string visible_utf8(const Bytes& line) {
   const std::string_view v = visible(line);
   return utf8_from_mazovia(Bytes(v.begin(), v.end()));
@@ -271,21 +287,13 @@ class Reader {
       error(file_line, "@article must be the first line of the file", false);
       return;
     }
-    std::string_view body = rest.substr(std::min<size_t>(rest.size(), 9));
-    const size_t bar = body.find(" | ");
-    const auto trim = [](std::string_view s) {
-      while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-      while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-      return std::string(s);
-    };
     file_.has_article = true;
     file_.article_line = file_line;
-    if (bar == std::string_view::npos) {
+    if (!split_byline(rest.substr(std::min<size_t>(rest.size(), 9)),
+                      file_.title, file_.author)) {
       error(file_line, "@article needs \"TITLE | AUTHOR\"", false);
       return;
     }
-    file_.title = trim(body.substr(0, bar));
-    file_.author = trim(body.substr(bar + 3));
     if (file_.title.empty() || file_.author.empty()) {
       error(file_line, "@article needs a title and an author", false);
     }
@@ -542,16 +550,13 @@ SourceFile parse_source(const std::string& name, std::string_view raw,
       }
     }
   } else if (!is_hand_set(lines)) {
-    const std::string& head = lines[0].text;
-    const size_t bar = head.find(" | ");
-    const auto trim = [](std::string s) {
-      while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-      while (!s.empty() && s.back() == ' ') s.pop_back();
-      return s;
-    };
+    // is_hand_set has seen "@article " on the first line; a byline without
+    // its " | " the reader reports.
+    std::string title;
+    std::string author;
+    split_byline(std::string_view(lines[0].text).substr(9), title, author);
     std::vector<TypesetProblem> problems;
-    lines = typeset_article(lines, trim(head.substr(9, bar - 9)),
-                            trim(head.substr(bar + 3)), language, problems);
+    lines = typeset_article(lines, title, author, language, problems);
     for (const TypesetProblem& p : problems) {
       Diagnostic d;
       d.file = name;
