@@ -42,6 +42,10 @@ class KeyMouse {
   // Call before every read of the buttons by the program (INT 33h 0003h),
   // with the retrace starts it has seen.
   void before_read(uint64_t frame);
+  // The service call that is such a read.
+  static constexpr bool reads_buttons(const machine::ServiceCall& call) {
+    return call.interrupt == 0x33 && call.ax == 0x0003;
+  }
 
   bool idle() const { return !click_ && waiting_.empty(); }
 

@@ -41,8 +41,7 @@ Session::Session(const Options& options, std::vector<MouseEvent> mouse_events,
     }
   });
   machine_.set_service_observer([this](const machine::ServiceCall& call) {
-    if (call.interrupt == 0x33 && call.ax == 0x0003)
-      mouse_.before_read(machine_.frames());
+    if (KeyMouse::reads_buttons(call)) mouse_.before_read(machine_.frames());
   });
   apply_mouse_events(0);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "platform/host/screen_image.h"
@@ -46,6 +48,24 @@ Rgb probe_colour(int entry) {
 Rgb pixel(const PngImage& image, int x, int y) {
   const size_t at = (static_cast<size_t>(y) * image.width + x) * 3;
   return {image.rgb.at(at), image.rgb.at(at + 1), image.rgb.at(at + 2)};
+}
+
+std::vector<PageRecord> page_records(const std::string& text) {
+  std::vector<PageRecord> records;
+  size_t at = 0;
+  while (at < text.size()) {
+    EXPECT_EQ(text[at], '\f') << "at byte " << at;
+    const size_t header_end = text.find('\n', at);
+    const size_t next = std::min(text.find('\f', at + 1), text.size());
+    PageRecord record;
+    if (std::sscanf(text.substr(at + 1, header_end - at - 1).c_str(), "frame %lu page %d",
+                    &record.frame, &record.page) != 2)
+      ADD_FAILURE() << "a record's header: " << text.substr(at, header_end - at);
+    record.words = text.substr(header_end + 1, next - header_end - 1);
+    records.push_back(record);
+    at = next;
+  }
+  return records;
 }
 
 }  // namespace host::test

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/host/png_reader.h"
 
@@ -25,5 +26,14 @@ struct Rgb {
 Rgb probe_colour(int entry);
 Rgb pixel(const PngImage& image, int x, int y);
 inline bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// One record of --page-text: "\fframe F page P\n" and the page's lines.
+struct PageRecord {
+  uint64_t frame = 0;
+  int page = -1;
+  std::string words;
+};
+// The records of a --page-text file, in order (a malformed one fails the test).
+std::vector<PageRecord> page_records(const std::string& text);
 
 }  // namespace host::test

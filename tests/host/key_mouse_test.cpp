@@ -27,7 +27,7 @@ class KeyMouseTest : public ::testing::Test {
  protected:
   KeyMouseTest() {
     machine_.set_service_observer([this](const machine::ServiceCall& call) {
-      if (call.interrupt == 0x33 && call.ax == 0x0003) mouse_.before_read(frame_);
+      if (KeyMouse::reads_buttons(call)) mouse_.before_read(frame_);
     });
     machine_.mouse_driver().set_position(165, 120);
   }

@@ -15,31 +15,6 @@
 namespace host::test {
 namespace {
 
-struct PageRecord {
-  uint64_t frame = 0;
-  int page = -1;
-  std::string words;
-};
-
-// "\fframe F page P\n" and the page's lines, record after record.
-std::vector<PageRecord> page_records(const std::string& text) {
-  std::vector<PageRecord> records;
-  size_t at = 0;
-  while (at < text.size()) {
-    EXPECT_EQ(text[at], '\f') << "at byte " << at;
-    const size_t header_end = text.find('\n', at);
-    const size_t next = std::min(text.find('\f', at + 1), text.size());
-    PageRecord record;
-    if (std::sscanf(text.substr(at + 1, header_end - at - 1).c_str(), "frame %lu page %d",
-                    &record.frame, &record.page) != 2)
-      ADD_FAILURE() << "a record's header: " << text.substr(at, header_end - at);
-    record.words = text.substr(header_end + 1, next - header_end - 1);
-    records.push_back(record);
-    at = next;
-  }
-  return records;
-}
-
 // Page p as the kit prints it from the program's text block.
 std::string page_of_issue(int page) {
   const std::vector<uint8_t> block(content::embedded::text_bytes,

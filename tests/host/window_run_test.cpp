@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "platform/host/window_geometry.h"
 #include "tests/host/child_process.h"
@@ -158,13 +159,10 @@ TEST_F(XvfbTest, CopyKeyPutsTheShownPagesTextOnTheClipboard) {
   const Finished headless = run_child({DISKMAG_PATH, "--headless", "--frames", "200", "--page",
                                        "12", "--page-text", pages.string()});
   ASSERT_EQ(headless.status, 0) << headless;
-  const std::string records = read_file(pages.string());
-  const size_t last = records.rfind('\f');
-  ASSERT_NE(last, std::string::npos);
-  const size_t header_end = records.find('\n', last);
-  ASSERT_TRUE(records.substr(last, header_end - last).ends_with(" page 12"))
-      << records.substr(last, 30);
-  const std::string expected = records.substr(header_end + 1);
+  const std::vector<PageRecord> records = page_records(read_file(pages.string()));
+  ASSERT_FALSE(records.empty());
+  ASSERT_EQ(records.back().page, 12);
+  const std::string expected = records.back().words;
 
   Child window({DISKMAG_PATH, "--scale", "1", "--page", "12"}, window_environment());
   ASSERT_TRUE(wait_for_window(window));
