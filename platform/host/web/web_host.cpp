@@ -182,7 +182,7 @@ void write_console(const uint8_t* bytes, std::size_t count) {
 // INT 33h function 3 calls: how often the program has looked at the mouse.
 uint64_t mouse_polls = 0;
 void observe_service(const machine::ServiceCall& call) {
-  if (call.interrupt == 0x33 && call.ax == 0x0003) {
+  if (host::KeyMouse::reads_buttons(call)) {
     ++mouse_polls;
     if (current_host != nullptr)
       current_host->mouse.before_read(current_host->machine.frames());
